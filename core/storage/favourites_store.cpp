@@ -119,15 +119,6 @@ bool Listed(const WORD* list, int count, int number) {
     return std::find(list, list + used, static_cast<WORD>(number)) != list + used;
 }
 
-void DeleteFavoriteKey(HANDLE printer, ModelHandle* model, int number) {
-    HKEY key = nullptr;
-    if (!Usr_OpenPrinterSubKey(printer, model, kUsrFavoriteKey, &key)) return;
-    WCHAR name[16];
-    wsprintfW(name, u"UserSel%02d", number);
-    Usr_DeleteRegistryTree(key, name);
-    RegCloseKey(key);
-}
-
 // The presets of this model made again beside what else the index lists: the presets of
 // another model leave the index (and their keys go unless a new preset took their number),
 // the user's own favourites stay where they are.
@@ -152,7 +143,7 @@ bool RebuildPresets(HANDLE printer, ModelHandle* model, const std::u16string& cu
     if (Usr_CreatePresetFavorites(printer, model, currentName.c_str(), kept.data(), capacity) != 1)
         return false;
     for (WORD number : dropped)
-        if (!Listed(kept.data(), capacity, number)) DeleteFavoriteKey(printer, model, number);
+        if (!Listed(kept.data(), capacity, number)) Usr_DeleteFavorite(printer, model, number);
     return true;
 }
 
@@ -444,4 +435,13 @@ int Usr_QueryMarginValue(HANDLE printer, HKEY key, const WCHAR* valueName, int o
     DWORD size = sizeof bytes;
     if (RegQueryValueExW(key, valueName, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) return 0;
     return ToCaller(bytes, size, order, margins);
+}
+
+void Usr_DeleteFavorite(HANDLE printer, ModelHandle* model, int number) {
+    HKEY key = nullptr;
+    if (!Usr_OpenPrinterSubKey(printer, model, kUsrFavoriteKey, &key)) return;
+    WCHAR name[16];
+    wsprintfW(name, u"UserSel%02d", number);
+    Usr_DeleteRegistryTree(key, name);
+    RegCloseKey(key);
 }

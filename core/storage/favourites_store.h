@@ -58,6 +58,8 @@ int Usr_WriteFavoriteMarginCount(HANDLE printer, ModelHandle* model, int number,
 DWORD Usr_ReadFavoriteMarginCount(HANDLE printer, ModelHandle* model, int number);
 int Usr_OpenFavoriteMarginKey(HANDLE printer, ModelHandle* model, HKEY* key, int number);
 int Usr_DeleteFavoriteMargins(HANDLE printer, ModelHandle* model, int number);
+// The favorite's own key ("UserSel%02d") with all it holds; its index entry stays.
+void Usr_DeleteFavorite(HANDLE printer, ModelHandle* model, int number);
 // The index-th value of an open margin key: its name (kFavoriteMarginNameChars) and margins.
 int Usr_EnumMarginValue(HANDLE printer, HKEY key, DWORD index, int order, WCHAR* name,
                         std::int32_t margins[4]);

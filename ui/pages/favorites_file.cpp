@@ -680,7 +680,7 @@ int Fav_ReadImportFile(const FavoriteFileScope& scope, const WORD* listed, int l
     }
     if (!stored) {
         // The number was free of any stored favorite, so nothing of another is removed.
-        Fav_DeleteStoredFavorite(scope.printer, scope.model, chosen);
+        Usr_DeleteFavorite(scope.printer, scope.model, chosen);
         return 0;
     }
     return 1;

@@ -592,12 +592,12 @@ INT_PTR Fav_ManagerOkButton(MessageContext* context, UINT message, WPARAM wParam
     for (int i = 0; i < Fav_EntryCount(session); ++i) {
         const int number = Fav_GetEntry(session, i)->number;
         if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
-            Fav_DeleteStoredFavorite(state->printer, state->model, number);
+            Usr_DeleteFavorite(state->printer, state->model, number);
     }
     for (int i = 0; i < session->importedCount; ++i) {
         const int number = session->imported[i];
         if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
-            Fav_DeleteStoredFavorite(state->printer, state->model, number);
+            Usr_DeleteFavorite(state->printer, state->model, number);
     }
     while (Fav_EntryCount(session) > 0)
         Fav_RemoveEntry(session, 0);
@@ -623,7 +623,7 @@ INT_PTR Fav_ManagerCancelButton(MessageContext* context, UINT message, WPARAM wP
     // its favorite where the list still has it.
     if (SheetState* state = Sht_GetWindowState(dialog)) {
         for (int i = 0; i < session->importedCount; ++i)
-            Fav_DeleteStoredFavorite(state->printer, state->model, session->imported[i]);
+            Usr_DeleteFavorite(state->printer, state->model, session->imported[i]);
     }
     Fav_ClearDeletedPositions(session);
     FreeLines(dialog);

@@ -404,7 +404,7 @@ int Fav_SaveFavorite(HANDLE printer, ModelHandle* model, BYTE* settings, BYTE* p
     if (!Fav_SaveNew(printer, model, settings, printerData, session)) return kFavStoreFailed;
     // The new favorite took a number no stored favorite holds; the one it replaces is in no list
     // and no index any more, and would hold its number for good.
-    if (replaced) Fav_DeleteStoredFavorite(printer, model, replaced);
+    if (replaced) Usr_DeleteFavorite(printer, model, replaced);
     return kFavSaved;
 }
 
@@ -470,15 +470,6 @@ int Fav_IsStoredFavorite(HANDLE printer, ModelHandle* model, int number) {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
     RegCloseKey(key);
     return 1;
-}
-
-void Fav_DeleteStoredFavorite(HANDLE printer, ModelHandle* model, int number) {
-    HKEY key = nullptr;
-    if (!Usr_OpenPrinterSubKey(printer, model, kUsrFavoriteKey, &key)) return;
-    WCHAR name[16];
-    wsprintfW(name, u"UserSel%02d", number);
-    Usr_DeleteRegistryTree(key, name);
-    RegCloseKey(key);
 }
 
 int Fav_FirstFreeNumber(HANDLE printer, ModelHandle* model, int maxCount, const WORD* listed,

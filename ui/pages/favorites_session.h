@@ -108,7 +108,6 @@ int Fav_RemoveSameName(HANDLE printer, ModelHandle* model, FavoritesSession* ses
 int Fav_FirstFreeNumber(HANDLE printer, ModelHandle* model, int maxCount, const WORD* listed,
                         int listedCount);
 int Fav_IsStoredFavorite(HANDLE printer, ModelHandle* model, int number);
-void Fav_DeleteStoredFavorite(HANDLE printer, ModelHandle* model, int number);
 // The favorite under the first free number, first in the index and the list, with its margins
 // when custom margins are on; it becomes the chosen one (setting 442 = 0). 1 or 0. Saving under
 // the name of an own favorite (Fav_SaveFavorite) replaces it: the old one's stored values are
