@@ -42,6 +42,8 @@ constexpr int kFormExtensionString = 451;
 constexpr DWORD kFormCapability = 512;
 constexpr SHORT kStateHidden = 6;
 
+constexpr int kFormGroup = 1364;
+constexpr int kFormNameControls[] = {1541, 1542};
 constexpr int kStampList = 1361, kEditImage = 1356, kEditText = 1359, kPreview = 1451;
 
 FormFileSender gFormSender = nullptr;
@@ -138,6 +140,11 @@ INT_PTR HideWithoutForms(MessageContext* context, UINT message, LPARAM lParam,
     SheetState* state = Sht_GetWindowState(page);
     if (Sht_TestCapability(state, kFormCapability)) return 1;
     Ctl_ApplyState(GetDlgItem(page, item->controlId), kStateHidden);
+    // The form name's label and field stand inside the group but are no items of the table, so
+    // nothing else would take them away with it.
+    if (item->controlId == kFormGroup)
+        for (int id : kFormNameControls)
+            Ctl_ApplyState(GetDlgItem(page, id), kStateHidden);
     if (const WORD bound = Sht_GetCurrentBindingId(page, item))
         Sht_SetSettingState(page, bound, kStateHidden);
     return 1;

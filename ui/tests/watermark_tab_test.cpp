@@ -25,6 +25,7 @@
 #include "sheet_pictures.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_items.h"
+#include "ui/sheet/binding_values.h"
 #include "ui/sheet/sheet_queries.h"
 #include "win/commctrl.h"
 
@@ -171,6 +172,67 @@ TEST_F(WatermarkTab, TheListShowsBuiltinAndStoredWatermarksAndDeleteRemovesOne) 
     const auto boxes = plat::MessageBoxCalls();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(u"Board copy"), std::u16string::npos);
+}
+
+// The form overlay's controls follow the model's form capability (mask 512): without it every
+// one of them, the form name's label and field among them, is hidden and disabled, also after a
+// change refreshes the page, and the settings they are bound to are marked hidden; with it
+// they show.
+TEST_F(WatermarkTab, TheFormControlsShowOnlyOnAModelWithForms) {
+    static constexpr int kShownControls[] = {1364, 1365, 1366, 1367, 1538,
+                                             1539, 1540, 1541, 1542, 1543};
+    // The radio group's, the folder's and the browse button's settings.
+    static constexpr WORD kFormSettings[] = {339, 1829, 336};
+    for (const bool forms : {false, true}) {
+        SCOPED_TRACE(forms ? "with forms" : "without forms");
+        state_.capabilities[0] = forms ? 512u : 0u;
+        static std::vector<int> visible, enabled;
+        static std::vector<std::pair<WORD, SHORT>> states;
+        visible.clear();
+        enabled.clear();
+        states.clear();
+        static bool withForms;
+        withForms = forms;
+        Run([](HWND sheet, const plat::ModalCall&) {
+            HWND page = dlg::Page(sheet, 0);
+            // The option check box refreshes the page.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int id : kShownControls) {
+                    HWND control = GetDlgItem(page, id);
+                    ASSERT_NE(control, nullptr) << id;
+                    if (dlg::Visible(control)) visible.push_back(id);
+                    if (dlg::Enabled(control)) enabled.push_back(id);
+                }
+                // The group's unseen marker never shows, with forms or without.
+                EXPECT_FALSE(dlg::Visible(GetDlgItem(page, 1375)));
+                // The sample model has features (and so states) for the folder alone.
+                for (WORD ddmid : kFormSettings) {
+                    SHORT state = -1;
+                    if (Sht_GetSettingState(page, ddmid, &state, nullptr) == 1)
+                        states.push_back({ddmid, state});
+                }
+                if (pass == 0) {
+                    EXPECT_TRUE(plat::WriteWindowPng(
+                        sheet, sheet_pictures::Path(withForms ? "watermark_tab_17_forms"
+                                                              : "watermark_tab_17_no_forms")));
+                    dlg::Click(page, 1362);
+                }
+            }
+            dlg::PressCancel(sheet);
+        });
+        if (forms) {
+            std::vector<int> all;
+            for (int pass = 0; pass < 2; ++pass)
+                all.insert(all.end(), std::begin(kShownControls), std::end(kShownControls));
+            EXPECT_EQ(visible, all);
+            EXPECT_EQ(enabled, all);
+            EXPECT_EQ(states, (std::vector<std::pair<WORD, SHORT>>{{1829, 0}, {1829, 0}}));
+        } else {
+            EXPECT_EQ(visible, std::vector<int>{});
+            EXPECT_EQ(enabled, std::vector<int>{});
+            EXPECT_EQ(states, (std::vector<std::pair<WORD, SHORT>>{{1829, 6}, {1829, 6}}));
+        }
+    }
 }
 
 // A built-in watermark cannot be deleted: the button asks nothing and the list keeps it.
