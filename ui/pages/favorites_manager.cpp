@@ -12,6 +12,7 @@
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
 #include "core/storage/favourites_store.h"
+#include "ddm/include/setting_table.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/controls/push_buttons.h"
@@ -20,6 +21,7 @@
 #include "ui/pages/favorites_texts.h"
 #include "ui/pages/favorites_tree.h"
 #include "ui/sheet/message_dispatch.h"
+#include "ui/sheet/settings_warnings.h"
 #include "ui/sheet/sheet_queries.h"
 #include "ui/sheet/sheet_state.h"
 
@@ -44,6 +46,9 @@ constexpr UINT kFavoritesText = 4714;
 constexpr WORD kChosenFavoriteId = 442;
 constexpr int kMessageChars = 1024;
 constexpr UINT kImportFailedFormat = 4716;
+constexpr UINT kImportCorrectedFormat = 4720;
+// The conflict texts name the corrected settings without a heading of their own.
+constexpr int kNoHeading = -3;
 constexpr UINT kFilterName = 4707;
 constexpr UINT kFilterPattern = 4708;
 constexpr UINT kImportTitle = 4709;
@@ -204,6 +209,38 @@ std::vector<WORD> LineWords(HWND dialog) {
 
 constexpr ButtonAction kOkAction = {kButtonOk, nullptr};
 constexpr ButtonAction kCancelAction = {kButtonCancel, nullptr};
+
+// The imported favorite's settings tested against the model's rules, which correct in place
+// what conflicts with the printer's installed options; the corrections are told and stored
+// under the favorite's number. The test runs on a copy of the sheet's printer-level record, so
+// that it changes nothing of the sheet. Paper margins are left out of it, as for a chosen
+// favorite: a reset would write the printer's store, not the favorite's margins. 0 only when
+// the corrected favorite could not be stored.
+int CorrectImported(HWND dialog, const SheetState& state, const BYTE* printerData, void* favorite,
+                    WORD number, const WCHAR* name) {
+    std::vector<BYTE> printerRecord(kPrinterDataRecordSize);
+    if (printerData) std::copy_n(printerData, printerRecord.size(), printerRecord.begin());
+    int mode[2] = {};
+    Sht_GetUnitMode(&state, mode);
+    const UnitMode unit{mode[0], mode[1]};
+    WarningPair* pair = nullptr;
+    const int checked = Sht_BuildChangeWarnings(
+        Sys_GetResourceModule(), state.printer, state.model, static_cast<BYTE*>(favorite),
+        printerData ? printerRecord.data() : nullptr, 0, kCheckConflicts, 0, kNoHeading, unit,
+        dialog, &pair);
+    if (!checked || !pair || !pair->text[0]) {
+        Sht_FreeWarnings(&pair);
+        return 1;
+    }
+    const std::u16string favorites = Fav_ResourceText(kFavoritesText);
+    WCHAR* raw = nullptr;
+    Utl_FormatResourceString(nullptr, &raw, kMessageChars, kImportCorrectedFormat,
+                             favorites.c_str(), name, pair->text[0]);
+    Sht_FreeWarnings(&pair);
+    Fav_ShowMessage(dialog, MB_OK | MB_ICONWARNING, raw);
+    return Usr_WriteFavorite(state.printer, state.model, number, favorite, nullptr, nullptr,
+                             nullptr) == 1;
+}
 
 int ImportChosen(MessageContext* context, const WCHAR* path, WORD, WORD) {
     return Fav_ImportChosenFile(context, path);
@@ -480,6 +517,11 @@ int Fav_ImportChosenFile(MessageContext* context, const WCHAR* path) {
         WCHAR* raw = nullptr;
         Utl_FormatResourceString(nullptr, &raw, kMessageChars, kImportFailedFormat, path);
         Fav_ShowMessage(dialog, MB_OK | MB_ICONEXCLAMATION, raw);
+        return 0;
+    }
+    // A favorite whose corrections cannot be stored is not kept in its conflicting form.
+    if (!CorrectImported(dialog, *state, printerData, container.get(), number, name)) {
+        Usr_DeleteFavorite(state->printer, state->model, number);
         return 0;
     }
     Fav_AddImportedNumber(session, number);

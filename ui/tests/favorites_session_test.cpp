@@ -67,8 +67,11 @@ modelgen::Bytes PlainPicture(BYTE red, BYTE green, BYTE blue) {
     return bytes;
 }
 
+// With `letterRule` the model also has Letter, whose rule turns a short-edge duplex on Letter
+// into A4.
 modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows = false,
-                           std::uint16_t draftPaper = 0, std::uint8_t storedFaxClass = 0) {
+                           std::uint16_t draftPaper = 0, std::uint8_t storedFaxClass = 0,
+                           bool letterRule = false) {
     using namespace modelgen;
     ModelWriter m;
     m.modelName = "VQ Fav 1";
@@ -82,6 +85,18 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows =
     m.Add(17, 3, SizePair{42, 42, 42, 42});
     m.Add(10, 9, Paper{Str::Inline("A4"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
     m.Add(14, item, Item{Str::Inline("p"), 10, 9, 0, {}, {}, Value::U16(9, 2), 0});
+    std::vector<std::uint16_t> papers{item++};
+    if (letterRule) {
+        m.Add(10, 1, Paper{Str::Inline("Letter"), 0, 1, 2, 3, 0, 0, 0, 0, 0});
+        m.Add(14, item, Item{Str::Inline("p"), 10, 1, 0, {1}, {}, Value::U16(1, 2), 0});
+        papers.push_back(item++);
+        m.Add(ddd::kKindRuleA, 1,
+              Rule{Term{1, setting::kPaperSize, Value::U16(1, ddd::kTypeInt16)},
+                   2,
+                   Str::Inline("Letter is printed on one side or bound on the long edge."),
+                   {Condition{Term{1, setting::kDuplex, Value::U16(3, ddd::kTypeInt16)}, 3}},
+                   {Term{1, setting::kPaperSize, Value::U16(9, ddd::kTypeInt16)}}});
+    }
     // In the tree's model the paper size is a hidden setting, so the one group holding only it
     // is not shown.
     m.Add(4, setting::kPaperSize,
@@ -89,7 +104,7 @@ modelgen::Bytes BuildModel(std::vector<const char*> presetTexts, bool treeRows =
                   1,
                   1,
                   0,
-                  {item++},
+                  papers,
                   {},
                   {},
                   0,
@@ -680,6 +695,82 @@ TEST_F(FavoritesSessionTest, TheManagerExportsAFavoriteAndImportsItBackUnderANew
     EXPECT_EQ(std::u16string(Ddm_GetTypedText(settings_.data(), nullptr, 375)), u"");
     plat::SetFileDialogScript(nullptr);
     plat::SetMessageBoxScript(nullptr);
+}
+
+// A favorite file whose settings the model's rules refuse together (Letter bound on the short
+// edge): its import is corrected by the rules, the corrections are told (4720, a warning,
+// before the name the exported favorite still holds is told), and the favorite is stored
+// corrected under its new number; the exported one keeps its own paper. A file the rules accept
+// is imported as it is, without the message.
+TEST_F(FavoritesSessionTest, AnImportedFavoriteThatConflictsWithTheModelIsCorrectedAndTold) {
+    Install(BuildModel({"Eco\rSaves toner", "Draft", "Last"}, false, 0, 0, true));
+    Reopen();
+    ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
+    std::string host;
+    DWORD error = 0;
+    ASSERT_TRUE(plat::MapPath(u"C:\\fav\\mine.fav", &host, &error));
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    plat::SetFileDialogScript([](const plat::ModalCall&) -> std::optional<std::u16string> {
+        return u"C:\\fav\\mine.fav";
+    });
+    struct Case {
+        const char16_t* name;
+        LONG duplex;
+        LONG importedPaper;
+        bool told;
+    };
+    const Case cases[] = {{u"Short", 3, 9, true}, {u"Long", 2, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.name));
+        Set(setting::kPaperSize, kDdmInt16, 1);
+        Set(setting::kDuplex, kDdmInt16, c.duplex);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(c.name));
+        const int own = Fav_GetEntry(session_, 0)->number;
+        std::vector<plat::MessageBoxCall> boxes;
+        plat::SetMessageBoxScript([&](const plat::MessageBoxCall& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+        int imported = 0;
+        session_->managerPosition = 0;
+        RunDialog(
+            &kDialog36Entry, 930, Fav_ManagerDialogProc, [&](HWND dialog, const plat::ModalCall&) {
+                HWND list = GetDlgItem(dialog, 1707);
+                dlg::Click(dialog, 1716);
+                dlg::Click(dialog, 1715);
+                const LRESULT last = SendMessageW(list, LB_GETCOUNT, 0, 0) - 1;
+                imported =
+                    reinterpret_cast<ManagerItem*>(SendMessageW(list, LB_GETITEMDATA, last, 0))
+                        ->number;
+                dlg::Type(GetDlgItem(dialog, 1705), std::u16string(c.name) + u" 2");
+                dlg::Leave(GetDlgItem(dialog, 1705));
+                dlg::Click(dialog, 1092);
+            });
+        plat::SetMessageBoxScript(nullptr);
+        ASSERT_EQ(boxes.size(), c.told ? 2u : 1u);
+        if (c.told) {
+            EXPECT_EQ(boxes[0].type & (MB_TYPEMASK | MB_ICONMASK),
+                      static_cast<UINT>(MB_OK | MB_ICONWARNING));
+            const std::u16string told = u"Favorite \"" + std::u16string(c.name) +
+                                        u"\" was imported; these settings were corrected:\n";
+            EXPECT_EQ(boxes[0].text.substr(0, told.size()), told) << plat::ToUtf8(boxes[0].text);
+            EXPECT_NE(boxes[0].text.find(u"Paper Size"), std::u16string::npos);
+        }
+        EXPECT_NE(boxes.back().text.find(c.name), std::u16string::npos);
+        const auto storedPaper = [&](int number) {
+            std::vector<BYTE> stored(kSettingsContainerSize);
+            LONG paper = -1;
+            EXPECT_EQ(Usr_ReadFavorite(fav_, model_, settings_.data(), nullptr, number,
+                                       stored.data(), nullptr, nullptr, nullptr, 26),
+                      1);
+            Ddm_GetInt(setting::kPaperSize, stored.data(), nullptr, &paper);
+            return paper;
+        };
+        EXPECT_EQ(storedPaper(imported), c.importedPaper);
+        EXPECT_EQ(storedPaper(own), 1);
+        EXPECT_EQ(Names().back(), std::u16string(c.name) + u" 2");
+    }
+    plat::SetFileDialogScript(nullptr);
 }
 
 TEST(FavoritesPositions, TheChosenFavoriteIsFollowedThroughTheManagersDeletionsAndMoves) {
