@@ -53,7 +53,8 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {kDevmodeSize, LONG{220}},
         {kDriverExtra, LONG{1336}},
         {kFields, static_cast<LONG>(kAllFields)},
-        // The model gives no orientation, scale or page count: the driver's own stand.
+        // The model gives no orientation or page count: the driver's own stand. Its scale's
+        // default is the driver's own too.
         {kOrientation, LONG{DMORIENT_PORTRAIT}},
         {kScale, LONG{100}},
         {kNupCount, LONG{1}},
@@ -84,6 +85,20 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
         {0x0127, LONG{1}},       // pages per sheet: one
         {0x010f, LONG{257}},     // print quality: "Standard"
+        // Each colour's density rows (cyan, magenta, yellow, black) reach their fourth cell:
+        // the bit of code 0 in the row's byte.
+        {0x0188, LONG{8}},
+        {0x0189, LONG{2048}},
+        {0x018a, LONG{524288}},
+        {0x018b, LONG{8}},
+        {0x018c, LONG{2048}},
+        {0x018d, LONG{524288}},
+        {0x018e, LONG{8}},
+        {0x018f, LONG{2048}},
+        {0x0190, LONG{524288}},
+        {0x0191, LONG{8}},
+        {0x0192, LONG{2048}},
+        {0x0193, LONG{524288}},
         // The watermark's choices start at red, centred, 72 points, regular weight.
         {0x012c, LONG{1}},
         {0x012f, LONG{0x202}},

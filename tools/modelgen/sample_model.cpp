@@ -722,6 +722,48 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
     return item;
 }
 // --- end of watermark and annotation ---
+
+// --- density curves and Page 13's scale ---
+// The density curves of the Image quality page: their switch (1315, off) and the three rows of
+// each colour (401-403 black, 392-394 cyan, 395-397 magenta, 398-400 yellow). A row is stored as
+// one bit of its byte of a 32-bit word and shown as that bit's exponent code on the row's base
+// (1, 256, 65536): a range from base / 2, the code -4 of no cell, to base x 64, the code 3 of all
+// seven, and code 0 (four cells) by default. Page 13's scale: its switch (1324, off), which its
+// feature list offers, and dmScale (11) from 25 to 400 percent, 100 by default. Returns the next
+// free item key.
+std::uint16_t AddSampleDensityAndScaleFeatures(ModelWriter& m, std::uint16_t item) {
+    const auto feature = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
+                             std::uint16_t defaultItem,
+                             std::vector<std::pair<const char*, Value>> values) {
+        std::vector<std::uint16_t> keys;
+        for (auto& [text, value] : values) {
+            keys.push_back(item);
+            m.Add(ddd::kKindItem, item++, Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+        }
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{S(name), style, defaultItem, 0, std::move(keys), {}, {}, 0, {}});
+    };
+    feature(0x0523, "Density Curves", 1, 2,
+            {{"On", Value::Flag(true)}, {"Off", Value::Flag(false)}});
+    // The rows are named alike for each colour: the page's list names the colour.
+    const char* const rows[] = {"Highlights", "Midtones", "Shadows"};
+    for (const std::uint16_t first : {401, 392, 395, 398}) {
+        for (std::uint16_t row = 0; row < 3; ++row) {
+            const std::uint32_t base = 1u << (8 * row);
+            feature(static_cast<std::uint16_t>(first + row), rows[row], 6, 3,
+                    {{"-4", Value::U32(base / 2)},
+                     {"3", Value::U32(base * 64)},
+                     {"0", Value::U32(base * 8)}});
+        }
+    }
+    feature(0x052c, "Scaling", 1, 2, {{"On", Value::Flag(true)}, {"Off", Value::Flag(false)}});
+    feature(0x000b, "Scale", 6, 3,
+            {{"25", Value::U16(25, ddd::kTypeInt16)},
+             {"400", Value::U16(400, ddd::kTypeInt16)},
+             {"100", Value::U16(100, ddd::kTypeInt16)}});
+    return item;
+}
+// --- end of density curves and Page 13's scale ---
 }  // namespace
 
 SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool directFax) {
@@ -1245,7 +1287,7 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
 
     const std::uint16_t nextItem =
         AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures, extra.deviceSheetFeatures);
-    AddSampleWatermarkFeatures(m, nextItem);
+    AddSampleDensityAndScaleFeatures(m, AddSampleWatermarkFeatures(m, nextItem));
     out.model = m.Build();
     return out;
 }

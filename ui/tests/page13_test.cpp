@@ -149,19 +149,31 @@ TEST_F(Page13, TheNoteTextMayNotStayEmptyWhileItsSwitchIsOn) {
 }  // namespace
 
 // The scale's edit, spin and labels show and hide as one, following the setting chosen in
-// the feature list: on the sample model, whose list does not hold the scale switch, none of
-// them shows, not an edit without the label that names it.
+// the feature list: on the sample model the list opens on its scale switch, which shows all of
+// them (the edit not usable while the switch is off); another feature hides all of them, not an
+// edit without the label that names it.
 TEST_F(Page13, TheScaleFieldAndItsLabelsShowAsOne) {
-    static std::vector<bool> shown;
-    shown.clear();
+    static std::vector<bool> opened, other;
+    static bool usable;
+    opened.clear();
+    other.clear();
+    usable = true;
     Document([](HWND sheet, const plat::ModalCall&) {
         const int tab = SelectPage13(sheet);
         ASSERT_GE(tab, 0);
         HWND page = dlg::Page(sheet, tab);
         for (int id : {3305, 1010, 1760, 1185})
-            shown.push_back(dlg::Visible(GetDlgItem(page, id)));
+            opened.push_back(dlg::Visible(GetDlgItem(page, id)));
+        usable = dlg::Enabled(GetDlgItem(page, 1010));
         EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_scale")));
+        HWND list = GetDlgItem(page, 3300);
+        ASSERT_GE(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+        dlg::ChooseEntry(list, 1);
+        for (int id : {3305, 1010, 1760, 1185})
+            other.push_back(dlg::Visible(GetDlgItem(page, id)));
         dlg::PressCancel(sheet);
     });
-    EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(opened, (std::vector<bool>{true, true, true, true}));
+    EXPECT_FALSE(usable);
+    EXPECT_EQ(other, (std::vector<bool>{false, false, false, false}));
 }

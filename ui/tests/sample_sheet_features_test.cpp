@@ -335,3 +335,120 @@ TEST_F(SampleSheets, TheBypassButtonOffersItsTrayFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab whose page answers the dialog index `index`, selected; -1 when the sheet has none.
+int SelectPageOfIndex(HWND sheet, int index) {
+    constexpr UINT kQueryIndex = 2529;
+    const LRESULT count =
+        SendMessageW(GetDlgItem(sheet, IDC_PS_TABCONTROL), TCM_GETITEMCOUNT, 0, 0);
+    for (int n = 0; n < count; ++n) {
+        dlg::SelectTab(sheet, n);
+        int shown = -1;
+        SendMessageW(dlg::Page(sheet, n), kQueryIndex, 0, reinterpret_cast<LPARAM>(&shown));
+        if (shown == index) return n;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Page 13's feature list offers the scale switch: chosen, it shows the scale with its labels,
+// usable only once the switch is on; a typed scale is stored.
+TEST_F(SampleSheets, Page13OffersTheScaleSwitch) {
+    struct Seen {
+        std::vector<std::u16string> rows;
+        bool shownOff = false, usableOff = true, shownOn = false, usableOn = false;
+        std::u16string scaleText;
+        LONG stored = -1, switchStored = -1;
+    } seen;
+    Document([&](HWND sheet, const plat::ModalCall&) {
+        const int tab = SelectPageOfIndex(sheet, 13);
+        ASSERT_GE(tab, 0);
+        HWND page = dlg::Page(sheet, tab);
+        HWND list = GetDlgItem(page, 3300);
+        seen.rows = ctl::ListRows(list);
+        // Each row reads the setting's name, a tab and its value.
+        const auto at = std::find(seen.rows.begin(), seen.rows.end(), u"Scaling\tOff");
+        ASSERT_NE(at, seen.rows.end());
+        dlg::ChooseEntry(list, static_cast<int>(at - seen.rows.begin()));
+        HWND edit = GetDlgItem(page, 1010);
+        seen.shownOff = dlg::Visible(edit);
+        seen.usableOff = dlg::Enabled(edit);
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_sample_scaling")));
+        HWND combo = GetDlgItem(page, 3303);
+        const int on = RowOf(combo, u"On");
+        ASSERT_GE(on, 0);
+        dlg::ChooseEntry(combo, on);
+        seen.shownOn = dlg::Visible(edit);
+        seen.usableOn = dlg::Enabled(edit);
+        seen.scaleText = dlg::Text(page, 1010);
+        TypeAndLeave(page, 1010, u"150");
+        EXPECT_TRUE(plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_sample_scale_150")));
+        seen.stored = Current(sheet, 11);
+        seen.switchStored = Current(sheet, 1324);
+        dlg::PressCancel(sheet);
+    });
+    EXPECT_TRUE(seen.shownOff);
+    EXPECT_FALSE(seen.usableOff);
+    EXPECT_TRUE(seen.shownOn);
+    EXPECT_TRUE(seen.usableOn);
+    EXPECT_EQ(seen.scaleText, u"100");
+    EXPECT_EQ(seen.stored, 150);
+    EXPECT_EQ(seen.switchStored, 1);
+}
+
+// The density page of the Image quality tab: the curves are off, every row of each colour shows
+// code 0 (four cells); switched on, a row typed as code 3 is stored as the seventh cell's bit of
+// its byte (64 on base 1) and code -4 as no bit of its byte at all, while the row left alone keeps
+// the default's bit (2048, the fourth cell on base 256).
+TEST_F(SampleSheets, TheDensityPageShowsAndStoresTheModelsRows) {
+    struct Seen {
+        bool nested = false;
+        LRESULT checked = -1;
+        std::vector<std::u16string> colours, codes, cyanCodes;
+        LONG inUse = -1, row0 = -1, row1 = -1, row2 = -1;
+    } seen;
+    Document([&](HWND window, const plat::ModalCall& call) {
+        if (call.kind == plat::ModalKind::PropertySheet && seen.nested) {
+            HWND page = dlg::CurrentPage(window);
+            seen.checked = SendMessageW(GetDlgItem(page, 1227), BM_GETCHECK, 0, 0);
+            seen.colours = ctl::ListRows(GetDlgItem(page, 1228));
+            for (int id : {2600, 2601, 2602})
+                seen.codes.push_back(dlg::Text(page, id));
+            EXPECT_TRUE(
+                plat::WriteWindowPng(window, sheet_pictures::Path("quality_density_sample")));
+            dlg::Click(page, 1227);
+            dlg::ChooseEntry(GetDlgItem(page, 1228), 1);
+            for (int id : {2600, 2601, 2602})
+                seen.cyanCodes.push_back(dlg::Text(page, id));
+            TypeAndLeave(page, 2600, u"3");
+            TypeAndLeave(page, 2602, u"-4");
+            EXPECT_TRUE(plat::WriteWindowPng(
+                window, sheet_pictures::Path("quality_density_sample_changed")));
+            const SheetSession* session =
+                reinterpret_cast<SheetSession*>(GetWindowLongPtrW(page, DWLP_USER));
+            Ddm_GetInt(1315, session->current.settings, session->current.printerData, &seen.inUse);
+            Ddm_GetInt(392, session->current.settings, session->current.printerData, &seen.row0);
+            Ddm_GetInt(393, session->current.settings, session->current.printerData, &seen.row1);
+            Ddm_GetInt(394, session->current.settings, session->current.printerData, &seen.row2);
+            dlg::PressCancel(window);
+            return;
+        }
+        const int tab = SelectPageOfIndex(window, 3);
+        ASSERT_GE(tab, 0);
+        seen.nested = true;
+        dlg::Click(dlg::Page(window, tab), 1091);
+        dlg::PressCancel(window);
+    });
+    EXPECT_EQ(seen.checked, BST_UNCHECKED);
+    EXPECT_EQ(seen.colours,
+              (std::vector<std::u16string>{u"Black", u"Cyan", u"Magenta", u"Yellow"}));
+    EXPECT_EQ(seen.codes, (std::vector<std::u16string>{u"0", u"0", u"0"}));
+    EXPECT_EQ(seen.cyanCodes, (std::vector<std::u16string>{u"0", u"0", u"0"}));
+    EXPECT_EQ(seen.inUse, 1);
+    EXPECT_EQ(seen.row0, 64);
+    EXPECT_EQ(seen.row1, 2048);
+    EXPECT_EQ(seen.row2, 0);
+}
