@@ -20,6 +20,7 @@
 #include "core/storage/printer_record.h"
 #include "dialog_helpers.h"
 #include "modelgen/sample_model.h"
+#include "plat/facts.h"
 #include "plat/gdi_dc_paint.h"
 #include "plat/script.h"
 #include "plat/spooler.h"
@@ -397,6 +398,17 @@ TEST_F(SampleSheets, Page13OffersTheScaleSwitch) {
     EXPECT_EQ(seen.scaleText, u"100");
     EXPECT_EQ(seen.stored, 150);
     EXPECT_EQ(seen.switchStored, 1);
+
+    // The same tab for a Japanese user, pictured.
+    plat::SetLocale(plat::JapanLocale());
+    Document([&](HWND sheet, const plat::ModalCall&) {
+        const int tab = SelectPageOfIndex(sheet, 13);
+        ASSERT_GE(tab, 0);
+        EXPECT_TRUE(
+            plat::WriteWindowPng(sheet, sheet_pictures::Path("page13_sample_scaling_1041")));
+        dlg::PressCancel(sheet);
+    });
+    plat::SetLocale(plat::UnitedStatesLocale());
 }
 
 // The density page of the Image quality tab: the curves are off, every row of each colour shows
