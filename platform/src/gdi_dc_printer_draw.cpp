@@ -193,6 +193,7 @@ namespace {
 ddi::TextCall DeviceRunOf(const PrinterDeviceFont& font, std::u16string_view text) {
     ddi::TextCall call;
     call.deviceFace = font.face;
+    call.defaultChar = font.metrics.tmDefaultChar;
     call.height = font.em;
     call.family = font.name;
     call.text.assign(text);

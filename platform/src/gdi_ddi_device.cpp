@@ -758,11 +758,19 @@ class Device::Session {
         std::unique_ptr<gdi::Font> font;
         std::vector<HGLYPH> handles;
         std::vector<LONG> advances;
+        TextCall shown;
+        const TextCall* placed = &text;
         if (text.deviceFace) {
             std::string why;
-            if (!DeviceRun(text, dpi, &font, &handles, &advances, &why)) {
+            std::u16string characters;
+            if (!DeviceRun(text, dpi, &font, &handles, &advances, &characters, &why)) {
                 Step(where + why + "; the call is left out");
                 return;
+            }
+            if (characters != text.text) {
+                shown = text;
+                shown.text = std::move(characters);
+                placed = &shown;
             }
         } else {
             std::string file;
@@ -790,7 +798,7 @@ class Device::Session {
             }
         }
         if (text.spacing) advances.assign(advances.size(), text.spacing);
-        auto run = PlaceRun(text, std::move(handles), advances);
+        auto run = PlaceRun(*placed, std::move(handles), advances);
         if (!run) {
             Step(where + "the run cannot be placed; the call is left out");
             return;
@@ -848,17 +856,21 @@ class Device::Session {
             gdiInfo_.ulLogPixelsY ? static_cast<LONG>(gdiInfo_.ulLogPixelsY) : kFallbackDpi;
         std::unique_ptr<gdi::Font> font;
         std::vector<HGLYPH> handles;
+        std::u16string characters;
         std::string why;
-        return DeviceRun(text, dpi, &font, &handles, advances, &why);
+        return DeviceRun(text, dpi, &font, &handles, advances, &characters, &why);
     }
 
   private:
     // The engine learns the face's em from its metrics, asks which glyph stands for each
     // character and how far each glyph advances.
+    // `characters`: the run's text as drawn, its default character where the face lacks one.
     bool DeviceRun(const TextCall& text, LONG dpi, std::unique_ptr<gdi::Font>* font,
-                   std::vector<HGLYPH>* handles, std::vector<LONG>* advances, std::string* why) {
+                   std::vector<HGLYPH>* handles, std::vector<LONG>* advances,
+                   std::u16string* characters, std::string* why) {
         handles->clear();
         advances->clear();
+        *characters = text.text;
         const IFIMETRICS* metrics = FaceMetrics(text.deviceFace);
         if (!metrics) {
             *why = Format("the driver has no metrics for device face %u", text.deviceFace);
@@ -874,10 +886,14 @@ class Device::Session {
             return false;
         }
         char16_t missing = 0;
-        if (!MapThroughGlyphSet(set, text.text, handles, &missing)) {
-            *why = Format("device face %u has no glyph for U+%04X", text.deviceFace,
-                          static_cast<unsigned>(missing));
-            return false;
+        while (!MapThroughGlyphSet(set, *characters, handles, &missing)) {
+            handles->clear();
+            if (!text.defaultChar || missing == text.defaultChar) {
+                *why = Format("device face %u has no glyph for U+%04X", text.deviceFace,
+                              static_cast<unsigned>(missing));
+                return false;
+            }
+            std::replace(characters->begin(), characters->end(), missing, text.defaultChar);
         }
         *font = gdi::Font::Device(text.deviceFace, text.height, dpi);
         // GDI hands the driver its own metrics of a device font back through FONTOBJ_pifi.

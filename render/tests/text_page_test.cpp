@@ -578,6 +578,47 @@ TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarrie
     EXPECT_EQ(run, std::size(cases));
 }
 
+// A character the printer font lacks is measured and printed as the font's default
+// character, as GDI draws a realised font's text, instead of failing the run.
+TEST_F(PrinterContextText, ACharacterThePrinterFontLacksStandsAsItsDefaultCharacter) {
+    Set(setting::kNupCount, 1);
+    HDC dc = MakeContext();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Default character", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    LOGFONTW font{};
+    font.lfHeight = -200;
+    std::copy_n(u"Univers", 7, font.lfFaceName);
+    HFONT made = CreateFontIndirectW(&font);
+    ASSERT_NE(made, nullptr);
+    HGDIOBJ old = SelectObject(dc, made);
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+    ASSERT_NE(metrics.tmDefaultChar, u'\u3042');
+    const std::u16string lacking = u"A\u3042B";
+    const std::u16string shown = {u'A', metrics.tmDefaultChar, u'B'};
+    SIZE got{}, want{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, lacking.data(), 3, &got));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, shown.data(), 3, &want));
+    EXPECT_EQ(got.cx, want.cx);
+    EXPECT_TRUE(TextOutW(dc, 300, 600, lacking.data(), 3));
+    SelectObject(dc, old);
+    DeleteObject(made);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const XldStream stream = Decode(OnlyJobBytes());
+    std::vector<std::string> texts;
+    for (const XldOperator& op : stream.operators)
+        if (Xld_FormatOperator(op).rfind("Text ", 0) == 0) texts.push_back(Xld_FormatOperator(op));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("TextData:uint16_array=[65," +
+                            std::to_string(static_cast<unsigned>(metrics.tmDefaultChar)) + ",66]"),
+              std::string::npos)
+        << texts[0];
+}
+
 }  // namespace
 
 namespace {
