@@ -575,9 +575,16 @@ TEST_F(WatermarkPrint, ATiledWatermarkInAPrinterFontIsSpacedByThatFontsWidths) {
     ASSERT_GT(frameSide, 0) << printed.decoded;
     EXPECT_NEAR(frameSide / 1.2, text, 4.0);
 
+    // The interpreter takes the stream, and the tiles repeat across the sheet.
     if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
     plat::Picture page;
     ASSERT_TRUE(Render(printed, &page));
+    const auto reddish = [](COLORREF colour) {
+        return GetRValue(colour) > 200 &&
+               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+    };
+    const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
+    EXPECT_GT(TilePitch(page, sheet, reddish, true), 0.05);
 }
 
 }  // namespace
