@@ -563,8 +563,9 @@ TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarrie
     size_t run = 0;
     for (const XldOperator& op : stream.operators) {
         const std::string line = Xld_FormatOperator(op);
-        if (line.rfind("SetFont ", 0) == 0 && run < std::size(cases))
+        if (line.rfind("SetFont ", 0) == 0 && run < std::size(cases)) {
             EXPECT_NE(line.find("\"Univers"), std::string::npos) << line;
+        }
         if (line.rfind("Text ", 0) != 0) continue;
         ASSERT_LT(run, std::size(cases));
         const XldValue* spacing = op.Find(175);  // XSpacingData
