@@ -863,8 +863,8 @@ class Device::Session {
 
   private:
     // The engine learns the face's em from its metrics, asks which glyph stands for each
-    // character and how far each glyph advances.
-    // `characters`: the run's text as drawn, its default character where the face lacks one.
+    // character and how far each glyph advances. `characters` is the run's text as drawn: the
+    // run's default character stands where the face lacks one.
     bool DeviceRun(const TextCall& text, LONG dpi, std::unique_ptr<gdi::Font>* font,
                    std::vector<HGLYPH>* handles, std::vector<LONG>* advances,
                    std::u16string* characters, std::string* why) {
