@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/gdi_dc_link.h"
@@ -220,6 +222,24 @@ int PrinterDeviceCaps(const PrinterContext& printer, int index);
 // The context's printer, or null for a context that is none (or no context).
 std::shared_ptr<PrinterContext> FindPrinterContext(HDC dc);
 void PlayOnPrinter(PrinterContext& printer, const ddi::DrawCall& call);
+
+// A font a printer's context realises as one of its driver's device fonts: the font that
+// application asked for by that font's name. Text in it is measured by the driver's metrics
+// and widths and drawn in it, so that what is measured is what prints.
+struct PrinterDeviceFont {
+    ULONG face = 0;  // the driver's number of the font, from 1
+    LONG em = 0;     // in device pixels
+    TEXTMETRICW metrics{};
+    std::u16string name;
+    LOGFONTW logFont{};
+};
+// The device font the context's selected font is realised as; false for a context that is no
+// printer's, or a font the driver does not offer.
+bool FindPrinterDeviceFont(HDC dc, PrinterContext& printer, PrinterDeviceFont* font);
+// The run's width in the device font, the sum of the advances it would be drawn with; false
+// when the driver cannot say.
+bool PrinterDeviceTextWidth(PrinterContext& printer, const PrinterDeviceFont& font,
+                            std::u16string_view text, LONG* width);
 
 // The drawing calls on a printer's context, as drawing calls to its driver
 // (gdi_dc_printer_draw.cpp); each answers as the call it stands for.

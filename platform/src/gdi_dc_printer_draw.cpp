@@ -3,8 +3,9 @@
 // clip rectangle or clip path as the clip). Taken: paths built between BeginPath and EndPath
 // and filled, stroked or made the clip; polygons, ellipses and lines with the selected pen
 // (cosmetic or geometric, its ends, joins and dashes) and brush (solid, hatched or a
-// monochrome pattern); text runs of a TrueType face at any escapement; whole DIBs stretched
-// with a raster operation or copied at their own size.
+// monochrome pattern); text runs of a TrueType face, or of a device font the driver offers
+// under the name the font asks for, at any escapement; whole DIBs stretched with a raster
+// operation or copied at their own size.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -130,6 +131,91 @@ size_t DibRowBytes(LONG width, WORD bitsPixel) {
 
 }  // namespace
 
+bool FindPrinterDeviceFont(HDC dc, PrinterContext& printer, PrinterDeviceFont* found) {
+    LOGFONTW font{};
+    {
+        std::lock_guard lock(Lock());
+        const Context* context = FindContext(dc);
+        const Font* selected = context ? FindFont(context->state.font) : nullptr;
+        if (!selected) return false;
+        font = selected->logFont;
+    }
+    std::u16string name;
+    for (size_t i = 0; i < LF_FACESIZE && font.lfFaceName[i]; ++i)
+        name += font.lfFaceName[i];
+    const ULONG face = printer.device->DeviceFace(name);
+    const IFIMETRICS* ifi = face ? printer.device->DeviceFaceMetrics(face) : nullptr;
+    if (!ifi || ifi->fwdUnitsPerEm <= 0) return false;
+    const double units = ifi->fwdUnitsPerEm;
+    const double ascent = ifi->fwdWinAscender, descent = ifi->fwdWinDescender;
+    // A negative height is the em, a positive one the cell; 0 takes a default size.
+    const LONG height = font.lfHeight == 0 ? -12 : font.lfHeight;
+    const double em = height < 0             ? -static_cast<double>(height)
+                      : ascent + descent > 0 ? height * units / (ascent + descent)
+                                             : height;
+    found->face = face;
+    found->em = std::max<LONG>(1, std::lround(em));
+    const double scale = found->em / units;
+    const auto scaled = [scale](double v) { return static_cast<LONG>(std::lround(v * scale)); };
+    TEXTMETRICW& m = found->metrics;
+    m = TEXTMETRICW{};
+    m.tmAscent = scaled(ascent);
+    m.tmDescent = scaled(descent);
+    m.tmHeight = m.tmAscent + m.tmDescent;
+    m.tmInternalLeading = std::max<LONG>(0, m.tmHeight - found->em);
+    m.tmExternalLeading = std::max<LONG>(0, scaled(ifi->fwdMacLineGap));
+    m.tmAveCharWidth = scaled(ifi->fwdAveCharWidth);
+    m.tmMaxCharWidth = scaled(ifi->fwdMaxCharInc);
+    m.tmWeight = font.lfWeight == FW_DONTCARE ? ifi->usWinWeight : font.lfWeight;
+    const LONG dpi = static_cast<LONG>(printer.device->Info().ulLogPixelsY);
+    m.tmDigitizedAspectX = m.tmDigitizedAspectY = dpi;
+    m.tmFirstChar = ifi->wcFirstChar;
+    m.tmLastChar = ifi->wcLastChar;
+    m.tmDefaultChar = ifi->wcDefaultChar;
+    m.tmBreakChar = ifi->wcBreakChar;
+    m.tmItalic = font.lfItalic ? 1 : 0;
+    m.tmUnderlined = font.lfUnderline ? 1 : 0;
+    m.tmStruckOut = font.lfStrikeOut ? 1 : 0;
+    const bool variable = (ifi->jWinPitchAndFamily & 0x03) != FIXED_PITCH;
+    m.tmPitchAndFamily = static_cast<BYTE>((ifi->jWinPitchAndFamily & 0xF0) |
+                                           (variable ? TMPF_FIXED_PITCH : 0) | TMPF_DEVICE);
+    m.tmCharSet = ifi->jWinCharSet;
+    const BYTE* base = reinterpret_cast<const BYTE*>(ifi);
+    found->name.clear();
+    for (const WCHAR* c = reinterpret_cast<const WCHAR*>(base + ifi->dpwszFamilyName); *c; ++c)
+        found->name += *c;
+    found->logFont = font;
+    return true;
+}
+
+namespace {
+
+ddi::TextCall DeviceRunOf(const PrinterDeviceFont& font, std::u16string_view text) {
+    ddi::TextCall call;
+    call.deviceFace = font.face;
+    call.defaultChar = font.metrics.tmDefaultChar;
+    call.height = font.em;
+    call.family = font.name;
+    call.text.assign(text);
+    call.bold = font.logFont.lfWeight >= FW_SEMIBOLD;
+    call.italic = font.logFont.lfItalic != 0;
+    call.angle = ((font.logFont.lfEscapement / 10) % 360 + 360) % 360;
+    return call;
+}
+
+}  // namespace
+
+bool PrinterDeviceTextWidth(PrinterContext& printer, const PrinterDeviceFont& font,
+                            std::u16string_view text, LONG* width) {
+    *width = 0;
+    if (text.empty()) return true;
+    std::vector<LONG> advances;
+    if (!printer.device->DeviceAdvances(DeviceRunOf(font, text), &advances)) return false;
+    for (LONG a : advances)
+        *width += a;
+    return true;
+}
+
 BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options, const RECT* rect,
                     LPCWSTR text, UINT count, const INT* dx) {
     // Advances that differ from glyph to glyph and clipping rectangles are not taken on a
@@ -152,18 +238,23 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
     ddi::TextCall call;
-    call.colour = Colour(s.state.text);
-    call.height = metrics.tmHeight - metrics.tmInternalLeading;
-    call.family = font.lfFaceName;
-    if (call.family.empty()) {
-        WCHAR face[LF_FACESIZE] = {};
-        GetTextFaceW(dc, LF_FACESIZE, face);
-        call.family = face;
+    PrinterDeviceFont device;
+    if (FindPrinterDeviceFont(dc, printer, &device)) {
+        call = DeviceRunOf(device, std::u16string_view(text, count));
+    } else {
+        call.height = metrics.tmHeight - metrics.tmInternalLeading;
+        call.family = font.lfFaceName;
+        if (call.family.empty()) {
+            WCHAR face[LF_FACESIZE] = {};
+            GetTextFaceW(dc, LF_FACESIZE, face);
+            call.family = face;
+        }
+        call.text.assign(text, count);
+        call.bold = font.lfWeight >= FW_SEMIBOLD;
+        call.italic = font.lfItalic != 0;
+        call.angle = ((font.lfEscapement / 10) % 360 + 360) % 360;
     }
-    call.text.assign(text, count);
-    call.bold = font.lfWeight >= FW_SEMIBOLD;
-    call.italic = font.lfItalic != 0;
-    call.angle = ((font.lfEscapement / 10) % 360 + 360) % 360;
+    call.colour = Colour(s.state.text);
     // The reference point moves to the baseline's start along the turned run: along it by the
     // horizontal alignment, across it by the vertical one.
     const double a = call.angle * 3.14159265358979323846 / 180.0;

@@ -623,6 +623,71 @@ bool WithFace(HDC dc, const std::function<void(Context&, Face&)>& use) {
     return true;
 }
 
+// The printer whose driver's device font the context's selected font is realised as; null
+// for any other context or font.
+std::shared_ptr<PrinterContext> DeviceFontOf(HDC dc, PrinterDeviceFont* font) {
+    auto printer = FindPrinterContext(dc);
+    if (!printer || !FindPrinterDeviceFont(dc, *printer, font)) return nullptr;
+    return printer;
+}
+
+// DrawTextW in a device font on a printer: lines end at the text's line ends only (no word
+// breaks, tabs, ellipses or clipping), each measured and drawn by the driver's widths.
+int DeviceFontDrawText(HDC dc, PrinterContext& printer, const PrinterDeviceFont& font,
+                       std::u16string_view text, RECT* rect, UINT format) {
+    if (format & DT_TABSTOP) format &= ~0xFF00u;
+    std::vector<std::u16string> lines;
+    if (format & DT_SINGLELINE) {
+        lines.push_back(StripPrefixes(text, format).text);
+    } else {
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != u'\n' && text[i] != u'\r') continue;
+            lines.push_back(StripPrefixes(text.substr(start, i - start), format).text);
+            if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    std::vector<LONG> widths;
+    for (const std::u16string& line : lines) {
+        LONG w = 0;
+        if (!PrinterDeviceTextWidth(printer, font, line, &w)) return 0;
+        widths.push_back(w);
+    }
+    const int lineHeight = font.metrics.tmHeight;
+    const int height = lineHeight * static_cast<int>(lines.size());
+    if (format & DT_CALCRECT) {
+        rect->right =
+            rect->left + (widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end()));
+        rect->bottom = rect->top + height;
+        return height;
+    }
+    int top = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            top = rect->top + (rect->bottom - rect->top - height) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - height;
+    }
+    const UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const int width = rect->right - rect->left;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (width - widths[i]) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - widths[i];
+        const int y = top + lineHeight * static_cast<int>(i);
+        // A printer's context takes no clipping rectangle with a run; the line is drawn whole.
+        ExtTextOutW(dc, x, y, 0, nullptr, lines[i].data(), static_cast<UINT>(lines[i].size()),
+                    nullptr);
+    }
+    if (align != GDI_ERROR) SetTextAlign(dc, align);
+    if (format & (DT_VCENTER | DT_BOTTOM) && format & DT_SINGLELINE)
+        return top - rect->top + height;
+    return height;
+}
+
 }  // namespace
 
 Face::~Face() {
@@ -634,27 +699,48 @@ extern "C" {
 
 BOOL WINAPI GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     if (!metrics) return FALSE;
+    PrinterDeviceFont device;
+    if (DeviceFontOf(dc, &device)) {
+        *metrics = device.metrics;
+        return TRUE;
+    }
     return WithFace(dc, [&](Context&, Face& face) { *metrics = face.metrics; });
 }
 
 int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR name) {
     int answer = 0;
-    WithFace(dc, [&](Context&, Face& face) {
+    const auto copy = [&](const std::u16string& faceName) {
         if (!name) {
-            answer = static_cast<int>(face.name.size()) + 1;
+            answer = static_cast<int>(faceName.size()) + 1;
             return;
         }
         if (count <= 0) return;
-        const size_t n = std::min(face.name.size(), static_cast<size_t>(count - 1));
-        std::copy_n(face.name.begin(), n, name);
+        const size_t n = std::min(faceName.size(), static_cast<size_t>(count - 1));
+        std::copy_n(faceName.begin(), n, name);
         name[n] = 0;
         answer = static_cast<int>(n) + 1;
-    });
+    };
+    PrinterDeviceFont device;
+    if (DeviceFontOf(dc, &device))
+        copy(device.name);
+    else
+        WithFace(dc, [&](Context&, Face& face) { copy(face.name); });
     return answer;
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
     if (!size || count < 0 || (!text && count > 0)) return FALSE;
+    PrinterDeviceFont device;
+    if (auto printer = DeviceFontOf(dc, &device)) {
+        LONG width = 0;
+        if (!PrinterDeviceTextWidth(
+                *printer, device,
+                std::u16string_view(text ? text : u"", static_cast<size_t>(count)), &width))
+            return FALSE;
+        size->cx = width;
+        size->cy = device.metrics.tmHeight;
+        return TRUE;
+    }
     return WithFace(dc, [&](Context&, Face& face) {
         size->cx = Width(face, std::u16string_view(text ? text : u"", static_cast<size_t>(count)));
         size->cy = face.metrics.tmHeight;
@@ -733,6 +819,10 @@ BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     if (!rect || (!text && count != 0)) return 0;
     const size_t length = count < 0 ? plat::WideLength(text) : static_cast<size_t>(count);
+    PrinterDeviceFont device;
+    if (auto printer = DeviceFontOf(dc, &device))
+        return DeviceFontDrawText(dc, *printer, device,
+                                  std::u16string_view(text ? text : u"", length), rect, format);
     std::lock_guard lock(Lock());
     Context* context = FindContext(dc);
     Face* face = context ? SelectedFace(*context) : nullptr;

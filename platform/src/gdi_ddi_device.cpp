@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "plat/engine.h"
 #include "plat/font_faces.h"
@@ -386,6 +389,7 @@ class Device::Session {
     }
 
     bool EnablePdev() {
+        faceNamesKnown_ = false;
         device_ = CreateEngineDevice();
         std::vector<BYTE> devmode = devmode_;  // the driver may write into it
         HSURF patterns[HS_DDI_MAX] = {};
@@ -754,51 +758,20 @@ class Device::Session {
         std::unique_ptr<gdi::Font> font;
         std::vector<HGLYPH> handles;
         std::vector<LONG> advances;
+        TextCall shown;
+        const TextCall* placed = &text;
         if (text.deviceFace) {
-            // The engine learns the face's em from its metrics, asks which glyph stands for
-            // each character and how far each glyph advances.
-            auto query = Entry<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
-            ULONG_PTR fontId = 0;
-            const IFIMETRICS* metrics = query ? query(pdev_, 0, text.deviceFace, &fontId) : nullptr;
-            if (!metrics) {
-                Step(where + Format("the driver has no metrics for device face %u; the call is "
-                                    "left out",
-                                    text.deviceFace));
+            std::string why;
+            std::u16string characters;
+            if (!DeviceRun(text, dpi, &font, &handles, &advances, &characters, &why)) {
+                Step(where + why + "; the call is left out");
                 return;
             }
-            auto tree = Entry<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
-            ULONG_PTR id = 0;
-            auto* set = tree ? static_cast<const FD_GLYPHSET*>(
-                                   tree(pdev_, 0, text.deviceFace, QFT_GLYPHSET, &id))
-                             : nullptr;
-            if (!set) {
-                Step(where + Format("the driver has no glyph set for device face %u; the call "
-                                    "is left out",
-                                    text.deviceFace));
-                return;
+            if (characters != text.text) {
+                shown = text;
+                shown.text = std::move(characters);
+                placed = &shown;
             }
-            char16_t missing = 0;
-            if (!MapThroughGlyphSet(set, text.text, &handles, &missing)) {
-                Step(where + Format("device face %u has no glyph for U+%04X; the call is left out",
-                                    text.deviceFace, static_cast<unsigned>(missing)));
-                return;
-            }
-            font = gdi::Font::Device(text.deviceFace, text.height, dpi);
-            // GDI hands the driver its own metrics of a device font back through FONTOBJ_pifi.
-            font->SetMetrics(const_cast<IFIMETRICS*>(metrics));
-            font->ApplyStyle(StyleOf(text), metrics->fwdUnitsPerEm, false, false);
-            auto widthsOf = Entry<PFN_DrvQueryAdvanceWidths>(INDEX_DrvQueryAdvanceWidths);
-            std::vector<USHORT> widths(handles.size());
-            if (!widthsOf || !widthsOf(pdev_, font->Object(), QAW_GETWIDTHS, handles.data(),
-                                       widths.data(), static_cast<ULONG>(handles.size()))) {
-                Step(where + Format("the driver answers no widths for device face %u; the call "
-                                    "is left out",
-                                    text.deviceFace));
-                return;
-            }
-            // The widths come in 28.4; glyphs sit on whole pixels.
-            for (USHORT w : widths)
-                advances.push_back((LONG{w} + 8) >> 4);
         } else {
             std::string file;
             int member = 0;
@@ -825,7 +798,7 @@ class Device::Session {
             }
         }
         if (text.spacing) advances.assign(advances.size(), text.spacing);
-        auto run = PlaceRun(text, std::move(handles), advances);
+        auto run = PlaceRun(*placed, std::move(handles), advances);
         if (!run) {
             Step(where + "the run cannot be placed; the call is left out");
             return;
@@ -844,6 +817,108 @@ class Device::Session {
                    surfaceObject_, run->Object(), font->Object(), clip->Object(),
                    extra.empty() ? nullptr : extra.data(), text.opaque ? &opaqueRect : nullptr,
                    foreground.Object(), opaque.Object(), &origin, kCopyPenMix));
+    }
+
+  public:
+    // The face the driver offers under `family` (its face or family name, case ignored), from
+    // 1; 0 when it offers none such. A printer's context realises a font of that name as the
+    // driver's own, as GDI's font mapper takes a device font whose name the application asked.
+    ULONG FaceNamed(const std::u16string& family) {
+        if (family.empty() || !pdev_) return 0;
+        if (!faceNamesKnown_) {
+            // A context asks at every run it measures or draws: the PDEV's names are read once.
+            faceNames_.clear();
+            for (ULONG face = 1; face <= devInfo_.cFonts; ++face) {
+                const IFIMETRICS* metrics = FaceMetrics(face);
+                if (!metrics) continue;
+                const BYTE* base = reinterpret_cast<const BYTE*>(metrics);
+                for (PTRDIFF at : {metrics->dpwszFamilyName, metrics->dpwszFaceName})
+                    faceNames_.emplace_back(Lower(reinterpret_cast<const WCHAR*>(base + at)), face);
+            }
+            faceNamesKnown_ = true;
+        }
+        const std::u16string wanted = Lower(family.c_str());
+        for (const auto& [name, face] : faceNames_)
+            if (name == wanted) return face;
+        return 0;
+    }
+
+    const IFIMETRICS* FaceMetrics(ULONG face) {
+        auto query = Entry<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
+        ULONG_PTR id = 0;
+        return query && pdev_ && face ? query(pdev_, 0, face, &id) : nullptr;
+    }
+
+    // How far each character of the run advances in its device face, as the driver answers;
+    // the same answers the run is drawn with, so that what a context measures is what prints.
+    bool DeviceAdvances(const TextCall& text, std::vector<LONG>* advances) {
+        const LONG dpi =
+            gdiInfo_.ulLogPixelsY ? static_cast<LONG>(gdiInfo_.ulLogPixelsY) : kFallbackDpi;
+        std::unique_ptr<gdi::Font> font;
+        std::vector<HGLYPH> handles;
+        std::u16string characters;
+        std::string why;
+        return DeviceRun(text, dpi, &font, &handles, advances, &characters, &why);
+    }
+
+  private:
+    // The engine learns the face's em from its metrics, asks which glyph stands for each
+    // character and how far each glyph advances. `characters` is the run's text as drawn: the
+    // run's default character stands where the face lacks one.
+    bool DeviceRun(const TextCall& text, LONG dpi, std::unique_ptr<gdi::Font>* font,
+                   std::vector<HGLYPH>* handles, std::vector<LONG>* advances,
+                   std::u16string* characters, std::string* why) {
+        handles->clear();
+        advances->clear();
+        *characters = text.text;
+        const IFIMETRICS* metrics = FaceMetrics(text.deviceFace);
+        if (!metrics) {
+            *why = Format("the driver has no metrics for device face %u", text.deviceFace);
+            return false;
+        }
+        auto tree = Entry<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+        ULONG_PTR id = 0;
+        auto* set = tree ? static_cast<const FD_GLYPHSET*>(
+                               tree(pdev_, 0, text.deviceFace, QFT_GLYPHSET, &id))
+                         : nullptr;
+        if (!set) {
+            *why = Format("the driver has no glyph set for device face %u", text.deviceFace);
+            return false;
+        }
+        char16_t missing = 0;
+        while (!MapThroughGlyphSet(set, *characters, handles, &missing)) {
+            handles->clear();
+            if (!text.defaultChar || missing == text.defaultChar) {
+                *why = Format("device face %u has no glyph for U+%04X", text.deviceFace,
+                              static_cast<unsigned>(missing));
+                return false;
+            }
+            std::replace(characters->begin(), characters->end(), missing, text.defaultChar);
+        }
+        *font = gdi::Font::Device(text.deviceFace, text.height, dpi);
+        // GDI hands the driver its own metrics of a device font back through FONTOBJ_pifi.
+        (*font)->SetMetrics(const_cast<IFIMETRICS*>(metrics));
+        (*font)->ApplyStyle(StyleOf(text), metrics->fwdUnitsPerEm, false, false);
+        auto widthsOf = Entry<PFN_DrvQueryAdvanceWidths>(INDEX_DrvQueryAdvanceWidths);
+        std::vector<USHORT> widths(handles->size());
+        if (!widthsOf || (!handles->empty() &&
+                          !widthsOf(pdev_, (*font)->Object(), QAW_GETWIDTHS, handles->data(),
+                                    widths.data(), static_cast<ULONG>(handles->size())))) {
+            *why = Format("the driver answers no widths for device face %u", text.deviceFace);
+            return false;
+        }
+        // The widths come in 28.4; glyphs sit on whole pixels.
+        for (USHORT w : widths)
+            advances->push_back((LONG{w} + 8) >> 4);
+        return true;
+    }
+
+    static std::u16string Lower(const char16_t* name) {
+        std::u16string lower;
+        for (; *name; ++name)
+            lower +=
+                *name >= u'A' && *name <= u'Z' ? static_cast<char16_t>(*name - u'A' + u'a') : *name;
+        return lower;
     }
 
     static gdi::FontStyle StyleOf(const TextCall& text) {
@@ -950,6 +1025,9 @@ class Device::Session {
     DHPDEV pdev_ = nullptr;
     GDIINFO gdiInfo_{};
     DEVINFO devInfo_{};
+    // The device fonts' family and face names (lower case) with their numbers, of this PDEV.
+    bool faceNamesKnown_ = false;
+    std::vector<std::pair<std::u16string, ULONG>> faceNames_;
     PaletteInfo palette_;
     HSURF surface_ = nullptr;
     SurfaceInfo surfaceInfo_;
@@ -1004,6 +1082,15 @@ void Device::Play(const DrawCall& call, const std::string& where) {
 }
 const GDIINFO& Device::Info() const {
     return session_->Info();
+}
+ULONG Device::DeviceFace(const std::u16string& name) {
+    return session_->FaceNamed(name);
+}
+const IFIMETRICS* Device::DeviceFaceMetrics(ULONG face) {
+    return session_->FaceMetrics(face);
+}
+bool Device::DeviceAdvances(const TextCall& text, std::vector<LONG>* advances) {
+    return session_->DeviceAdvances(text, advances);
 }
 SIZEL Device::SurfaceSize() const {
     return session_->SurfaceSize();

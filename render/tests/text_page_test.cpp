@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,8 @@
 #include "render/xl/xl_vocabulary.h"
 #include "setting_ids.h"
 #include "tools/xldump/xl_decoder.h"
+#include "win/gdi_dc.h"
+#include "win/gdi_print.h"
 #if defined(VQ_HAVE_CAIRO)
 #include "cairo_page.h"
 #endif
@@ -474,6 +477,147 @@ TEST_F(SampleDeviceFonts, ThePrintersOwnAdvancesAreTheModelsWidths) {
                 << family << ", '" << static_cast<char>(codes[i]) << "'";
         }
     }
+}
+
+// Text an application measures on the printer's context, then prints there: the extent it
+// measures is the sum of the advances the stream carries, whether the font is one of the
+// printer's own asked for by its name (measured by the model's widths, as the driver reports
+// them) or a TrueType face the driver prints in a printer font (measured and spaced by the
+// face's own advances).
+class PrinterContextText : public SampleDeviceFonts {
+  protected:
+    // A printer's context of the test's settings, as an application makes one; the renderer is
+    // the context's alone.
+    HDC MakeContext() {
+        setup_.printer = u"Office";
+        StoreSettings();
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        while (Rdr_DmaReferenceCount() > 0)
+            Rdr_UnbindDmaLibrary();
+        Sys_SetModuleHandle(nullptr);
+        if (own_) FreeLibrary(own_);
+        own_ = nullptr;
+        return CreateDCW(nullptr, u"Office", nullptr,
+                         reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+    }
+};
+
+TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarries) {
+    const std::vector<OfferedFont> fonts = ModelWidths();
+    const auto univers = std::find_if(fonts.begin(), fonts.end(),
+                                      [](const OfferedFont& f) { return f.family == "Univers"; });
+    ASSERT_NE(univers, fonts.end());
+    Set(setting::kNupCount, 1);
+    Set(setting::kTrueTypeOption, 3);
+    constexpr LONG kEm = 400;
+    const struct {
+        const char16_t* face;
+        bool printerFont;  // asked for by the printer font's own name
+    } cases[] = {{u"Univers", true}, {u"Arial", false}};
+    const std::u16string text = u"TILE";
+    HDC dc = MakeContext();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Extents", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    std::vector<LONG> measured;  // of the text less its last character, case by case
+    int y = 600;
+    for (const auto& c : cases) {
+        LOGFONTW font{};
+        font.lfHeight = -kEm;
+        font.lfWeight = FW_NORMAL;
+        std::copy_n(c.face, std::char_traits<char16_t>::length(c.face), font.lfFaceName);
+        HFONT made = CreateFontIndirectW(&font);
+        ASSERT_NE(made, nullptr);
+        HGDIOBJ old = SelectObject(dc, made);
+        SIZE whole{}, head{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &whole));
+        ASSERT_TRUE(
+            GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()) - 1, &head));
+        RECT box{};
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_NOCLIP);
+        EXPECT_EQ(box.right - box.left, whole.cx) << plat::ToUtf8(c.face);
+        TEXTMETRICW metrics{};
+        ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+        EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, kEm) << plat::ToUtf8(c.face);
+        EXPECT_EQ((metrics.tmPitchAndFamily & TMPF_DEVICE) != 0, c.printerFont)
+            << plat::ToUtf8(c.face);
+        if (c.printerFont) {
+            // The model's widths at the em, each on whole pixels.
+            LONG sum = 0;
+            for (char16_t ch : text)
+                sum += std::lround(univers->widths.at(ch) * kEm / 1000.0);
+            EXPECT_NEAR(whole.cx, sum, static_cast<double>(text.size()));
+        }
+        measured.push_back(head.cx);
+        EXPECT_TRUE(TextOutW(dc, 300, y, text.data(), static_cast<int>(text.size())));
+        y += 2 * kEm;
+        SelectObject(dc, old);
+        DeleteObject(made);
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const XldStream stream = Decode(OnlyJobBytes());
+    size_t run = 0;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        if (line.rfind("SetFont ", 0) == 0 && run < std::size(cases)) {
+            EXPECT_NE(line.find("\"Univers"), std::string::npos) << line;
+        }
+        if (line.rfind("Text ", 0) != 0) continue;
+        ASSERT_LT(run, std::size(cases));
+        const XldValue* spacing = op.Find(175);  // XSpacingData
+        ASSERT_NE(spacing, nullptr) << line;
+        LONG sum = 0;
+        for (auto advance : spacing->elements)
+            sum += static_cast<LONG>(advance);
+        EXPECT_EQ(sum, measured[run]) << plat::ToUtf8(cases[run].face) << ": " << line;
+        ++run;
+    }
+    EXPECT_EQ(run, std::size(cases));
+}
+
+// A character the printer font lacks is measured and printed as the font's default
+// character, as GDI draws a realised font's text, instead of failing the run.
+TEST_F(PrinterContextText, ACharacterThePrinterFontLacksStandsAsItsDefaultCharacter) {
+    Set(setting::kNupCount, 1);
+    HDC dc = MakeContext();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Default character", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    LOGFONTW font{};
+    font.lfHeight = -200;
+    std::copy_n(u"Univers", 7, font.lfFaceName);
+    HFONT made = CreateFontIndirectW(&font);
+    ASSERT_NE(made, nullptr);
+    HGDIOBJ old = SelectObject(dc, made);
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+    ASSERT_NE(metrics.tmDefaultChar, u'\u3042');
+    const std::u16string lacking = u"A\u3042B";
+    const std::u16string shown = {u'A', metrics.tmDefaultChar, u'B'};
+    SIZE got{}, want{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, lacking.data(), 3, &got));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, shown.data(), 3, &want));
+    EXPECT_EQ(got.cx, want.cx);
+    EXPECT_TRUE(TextOutW(dc, 300, 600, lacking.data(), 3));
+    SelectObject(dc, old);
+    DeleteObject(made);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const XldStream stream = Decode(OnlyJobBytes());
+    std::vector<std::string> texts;
+    for (const XldOperator& op : stream.operators)
+        if (Xld_FormatOperator(op).rfind("Text ", 0) == 0) texts.push_back(Xld_FormatOperator(op));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("TextData:uint16_array=[65," +
+                            std::to_string(static_cast<unsigned>(metrics.tmDefaultChar)) + ",66]"),
+              std::string::npos)
+        << texts[0];
 }
 
 }  // namespace

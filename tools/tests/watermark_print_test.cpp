@@ -5,6 +5,7 @@
 // grid over the area both place it on, and be as light as the preview when its light tint is
 // on. The annotation is not in the preview; it is looked for at the page's top left.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +34,7 @@ constexpr WORD kAnnotationColourSetting = 373;
 constexpr WORD kAnnotationUser = 1296, kAnnotationDocument = 1298;
 constexpr WORD kAnnotationUserPlace = 351, kAnnotationDocumentPlace = 353;
 constexpr WORD kLeftTop = 0x101;
+constexpr WORD kWatermarkFont = 304;
 constexpr const char* kDocument = "Quarterly";
 // The grid over the watermark's area, and the share of a cell's pixels that is ink: a cell
 // clearly inked on one picture may not be clearly blank on the other.
@@ -211,6 +213,35 @@ class WatermarkPrint : public MachineTest {
             .write(reinterpret_cast<const char*>(container.data()), kDriverDevmodeSize);
     }
 
+    // The watermark's face changed to `face` in the DEVMODE file, as a settings script would
+    // leave it; its size, weight and angle stay.
+    static void SetWatermarkFace(const std::string& devmode, const char16_t* face) {
+        std::vector<BYTE> container(kSettingsContainerSize, 0);
+        std::vector<BYTE> record(kPrinterDataRecordSize, 0);
+        {
+            std::ifstream in(devmode, std::ios::binary);
+            in.read(reinterpret_cast<char*>(container.data()), kDriverDevmodeSize);
+            ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(kDriverDevmodeSize));
+        }
+        WORD type = 0;
+        LONG size = 0;
+        const LOGFONTW* stored = nullptr;
+        ASSERT_EQ(
+            Ddm_GetValue(kWatermarkFont, container.data(), record.data(), &type, &size, &stored),
+            kDdmOk);
+        ASSERT_NE(stored, nullptr);
+        LOGFONTW font = *stored;
+        std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), 0);
+        std::copy_n(face, std::char_traits<char16_t>::length(face), font.lfFaceName);
+        ULONGLONG slot = 0;
+        Ddm_SetSlotPointer(&slot, &font);
+        ASSERT_EQ(Ddm_SetValue(kWatermarkFont, container.data(), record.data(), kDdmFont,
+                               sizeof font, &slot),
+                  kDdmOk);
+        std::ofstream(devmode, std::ios::binary)
+            .write(reinterpret_cast<const char*>(container.data()), kDriverDevmodeSize);
+    }
+
     struct Printed {
         std::string stream;   // the job's bytes
         std::string decoded;  // xldump's reading of them
@@ -382,8 +413,11 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
 // A new text watermark made in the Text Watermark dialog, repeated over the page in rectangles,
 // and the annotation chosen in the Annotation dialog (the document name at the top left, in
 // blue): both set through the sheet's controls, nothing written into the DEVMODE file. The
-// face is one the model has no device font for: with one it has (Arial, printed as Univers),
-// the printed tiles stand about a tenth wider apart than the preview's, which is still open.
+// face (DejaVu Sans) prints in the printer's Univers, spaced by its own advances, as its box
+// was measured. With Arial the printed tiles stand about a tenth wider apart than the
+// preview's: the printed box and the printed advances agree there too, but the preview's font
+// is made at whole pixels of its small picture (a cell of 8 for 8.9) and measures a tenth
+// small; that is still open.
 TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
     const std::string devmode = Root() + "/tiled.devmode";
     ASSERT_NO_FATAL_FAILURE(
@@ -466,6 +500,91 @@ TEST_F(WatermarkPrint, AnImageWatermarkPrintsWhereItsPreviewShowsIt) {
     // pixel and a half is the bound.
     CompareWithPreview(page, printed.printable, green, 0.015);
     ExpectAnnotationAtTopLeft(page);
+}
+
+// A tiled text watermark in one of the printer's own fonts, asked for by its name (the face
+// written into the DEVMODE file): the printer's context measures its box by that font's widths,
+// as the model gives them, and the run goes out in that font at the same widths, so that each
+// tile's text fills the box it was measured for.
+TEST_F(WatermarkPrint, ATiledWatermarkInAPrinterFontIsSpacedByThatFontsWidths) {
+    const std::string devmode = Root() + "/device-font.devmode";
+    ASSERT_NO_FATAL_FAILURE(
+        Sheet("tab 4\nclick 1358\ntype 1388 TILE\ncheck 1405 1\nclick 1373\n"
+              "click 1408\npicture " +
+                  Root() + "/preview.png 1451\n",
+              devmode));
+    ASSERT_NO_FATAL_FAILURE(SetWatermarkFace(devmode, u"Univers"));
+    Printed printed;
+    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+    // The sample model's Univers widths of T, I, L and E, in thousandths of the em.
+    constexpr double kWidths[] = {630, 278, 537, 575};
+    std::istringstream lines(printed.decoded);
+    std::string line;
+    double em = 0;
+    std::vector<double> advances;  // along the turned baseline, of the first tile's text
+    double frameSide = 0;          // the first frame's side along the baseline
+    const auto numbers = [](const std::string& from, const std::string& key) {
+        std::vector<double> values;
+        const size_t at = from.find(key);
+        if (at == std::string::npos) return values;
+        std::istringstream in(from.substr(at + key.size()));
+        double v = 0;
+        char sep = 0;
+        while (in >> v) {
+            values.push_back(v);
+            if (!(in >> sep) || sep != ',') break;
+        }
+        return values;
+    };
+    while (std::getline(lines, line)) {
+        if (line.find("SetFont ") != std::string::npos &&
+            line.find("\"Univers       Md\"") != std::string::npos && em == 0) {
+            const std::vector<double> size = numbers(line, "CharSize:real32=");
+            ASSERT_EQ(size.size(), 1u) << line;
+            em = size[0];
+        } else if (em > 0 && advances.empty() && line.find(" Text ") != std::string::npos) {
+            const std::vector<double> x = numbers(line, "XSpacingData:sint16_array=[");
+            const std::vector<double> y = numbers(line, "YSpacingData:sint16_array=[");
+            ASSERT_EQ(x.size(), 4u) << line;
+            ASSERT_EQ(y.size(), 4u) << line;
+            for (size_t i = 0; i + 1 < x.size(); ++i)
+                advances.push_back(std::hypot(x[i], y[i]));
+        } else if (!advances.empty() && frameSide == 0 &&
+                   line.find("LineRelPath NumberOfPoints:uint16=3") != std::string::npos) {
+            // The rectangle's three sides from its first corner, as little-endian 16-bit pairs.
+            const size_t at = line.find("=", line.find("data["));
+            ASSERT_NE(at, std::string::npos) << line;
+            const auto word = [&](size_t index) {
+                const std::string hex = line.substr(at + 1 + 4 * index, 4);
+                const int value = std::stoi(hex.substr(2, 2) + hex.substr(0, 2), nullptr, 16);
+                return static_cast<double>(static_cast<int16_t>(value));
+            };
+            frameSide = std::hypot(word(0), word(1));
+        }
+    }
+    ASSERT_GT(em, 0) << "no run in the printer font\n" << printed.decoded;
+    ASSERT_EQ(advances.size(), 3u);
+    double text = kWidths[3] * em / 1000;
+    for (size_t i = 0; i < advances.size(); ++i) {
+        // Each glyph sits on whole pixels along x and y: a pixel each way.
+        EXPECT_NEAR(advances[i], kWidths[i] * em / 1000, 1.5) << i;
+        text += advances[i];
+    }
+    // The frame's side along the text is the measured text's width and a fifth more: the box
+    // was measured by the advances the text prints with.
+    ASSERT_GT(frameSide, 0) << printed.decoded;
+    EXPECT_NEAR(frameSide / 1.2, text, 4.0);
+
+    // The interpreter takes the stream, and the tiles repeat across the sheet.
+    if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
+    plat::Picture page;
+    ASSERT_TRUE(Render(printed, &page));
+    const auto reddish = [](COLORREF colour) {
+        return GetRValue(colour) > 200 &&
+               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+    };
+    const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
+    EXPECT_GT(TilePitch(page, sheet, reddish, true), 0.05);
 }
 
 }  // namespace

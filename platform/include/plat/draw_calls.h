@@ -106,6 +106,9 @@ struct TextCall {
     Point origin;  // on the baseline
     int32_t height = 0;
     uint32_t deviceFace = 0;  // 0: the TrueType family below
+    // A character the device face has no glyph for is drawn as this one, as GDI draws a
+    // realised font's default character; 0: such a run is left out.
+    char16_t defaultChar = 0;
     std::u16string family;
     std::u16string text;
     // What the line asks beyond the run itself.

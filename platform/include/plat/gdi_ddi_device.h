@@ -55,6 +55,14 @@ class Device {
     // them.
     void Play(const DrawCall& call, const std::string& where);
     const GDIINFO& Info() const;
+    // The device font the driver offers under `name` (its face or family name, case ignored),
+    // numbered from 1; 0 when it offers none such.
+    ULONG DeviceFace(const std::u16string& name);
+    // The driver's metrics of a device font; null when it has none.
+    const IFIMETRICS* DeviceFaceMetrics(ULONG face);
+    // How far each character of a run in a device font (`deviceFace` set) advances, in whole
+    // pixels, as the run would be drawn; false when the driver cannot say.
+    bool DeviceAdvances(const TextCall& text, std::vector<LONG>* advances);
     SIZEL SurfaceSize() const;
     // Why the last step that failed did.
     const std::string& Failure() const;

@@ -12,6 +12,11 @@
 #define RASTER_FONTTYPE 0x0001
 #define DEVICE_FONTTYPE 0x0002
 #define TRUETYPE_FONTTYPE 0x0004
+// tmPitchAndFamily's low bits: the first set means a variable pitch, despite its name.
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
 
 // Character sets (lfCharSet).
 #define ANSI_CHARSET 0
