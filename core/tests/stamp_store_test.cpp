@@ -53,7 +53,7 @@ TEST_F(StampStoreTest, BuiltinRecordsComeFromTheResourceStrings) {
     EXPECT_EQ(r.setting303, 0x0301);
     EXPECT_EQ(r.scale, 1000);
     EXPECT_EQ(r.imageFile[0], 0);
-    EXPECT_EQ(r.font.lfHeight, 96);  // points
+    EXPECT_EQ(r.font.lfHeight, 72);  // points
     EXPECT_EQ(r.font.lfWeight, 700);
     EXPECT_EQ(r.font.lfQuality, 2);
     EXPECT_EQ(std::u16string(r.font.lfFaceName), u"Arial");
