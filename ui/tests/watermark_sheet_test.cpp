@@ -335,8 +335,8 @@ int InkedRows(HWND dialog, int control) {
 }  // namespace
 
 // The font sizes are chosen from their lists and kept as points; the angle and the scale are
-// shown and typed in degrees and percent while the settings hold tenths. The new text
-// watermark's size reaches its preview and its stored record; the image watermark's scale and
+// shown, typed, stepped and dragged in degrees and percent while the settings hold tenths. The new
+// text watermark's size reaches its preview and its stored record; the image watermark's scale and
 // the annotation's size reach the settings. Each dialog is pictured after the change.
 TEST_F(WatermarkSheet, SizesAngleAndScaleAreChosenAsTheyAreShown) {
     WriteForm(u"C:\\Forms\\logo.bmp", LogoBitmap());
@@ -344,6 +344,9 @@ TEST_F(WatermarkSheet, SizesAngleAndScaleAreChosenAsTheyAreShown) {
         std::u16string angleShown, scaleShown;
         int smallRows = -1, largeRows = -1;
         LONG textSize = 0, angle = 0, scale = 0, annotationSize = 0, pageAnnotationSize = 0;
+        LRESULT trackbarAt = 0;
+        LONG steppedAngle = 0, negativeAngle = 0;
+        std::u16string steppedShown;
     } seen;
     Document([&](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#525") {
@@ -357,9 +360,16 @@ TEST_F(WatermarkSheet, SizesAngleAndScaleAreChosenAsTheyAreShown) {
             EXPECT_TRUE(ChooseRow(window, 1390, u"144"));
             seen.largeRows = InkedRows(window, 1453);
             seen.textSize = NumberOf(window, 306);
+            dlg::Type(GetDlgItem(window, 1397), u"-45");
+            dlg::Leave(GetDlgItem(window, 1397));
+            seen.negativeAngle = NumberOf(window, 311);
             dlg::Type(GetDlgItem(window, 1397), u"30");
             dlg::Leave(GetDlgItem(window, 1397));
             seen.angle = NumberOf(window, 311);
+            seen.trackbarAt = SendDlgItemMessageW(window, 1383, TBM_GETPOS, 0, 0);
+            dlg::ClickUpDown(GetDlgItem(window, 1399), true);
+            seen.steppedAngle = NumberOf(window, 311);
+            seen.steppedShown = dlg::Text(window, 1397);
             Picture(window, "watermark_dialog18_sized");
             dlg::Click(window, 1408);
             return;
@@ -396,7 +406,11 @@ TEST_F(WatermarkSheet, SizesAngleAndScaleAreChosenAsTheyAreShown) {
     EXPECT_EQ(seen.textSize, 144);
     EXPECT_GT(seen.smallRows, 0);
     EXPECT_GT(seen.largeRows, 2 * seen.smallRows);
+    EXPECT_EQ(seen.negativeAngle, -450);
     EXPECT_EQ(seen.angle, 300);
+    EXPECT_EQ(seen.trackbarAt, 30);
+    EXPECT_EQ(seen.steppedAngle, 310);  // one step of the arrows is a degree
+    EXPECT_EQ(seen.steppedShown, u"31");
     EXPECT_EQ(seen.scaleShown, u"100");
     EXPECT_EQ(seen.scale, 2500);
     EXPECT_EQ(seen.annotationSize, 12);
@@ -406,7 +420,7 @@ TEST_F(WatermarkSheet, SizesAngleAndScaleAreChosenAsTheyAreShown) {
     StampRecord text{}, image{};
     EXPECT_EQ(Usr_GetStamp(printer_, u"SIZED", &text, 0, model), kStampOk);
     EXPECT_EQ(text.font.lfHeight, 144);
-    EXPECT_EQ(text.font.lfEscapement, 300);
+    EXPECT_EQ(text.font.lfEscapement, 310);
     EXPECT_EQ(Usr_GetStamp(printer_, u"Scaled", &image, 0, model), kStampOk);
     EXPECT_EQ(image.scale, 2500);
     Ddd_CloseModel(model);
