@@ -87,6 +87,9 @@ int WalkStamps(HKEY key, DWORD* binaries, Visit visit) {
         if (type != REG_BINARY) continue;
         if (binaries) ++*binaries;
         record.name[32] = 0;  // a short or foreign value still names a bounded text
+        // A store seeded by an earlier build holds the built-ins' heights negative: the stamp
+        // is read in points, so that it compares equal to the same watermark made now.
+        record.font.lfHeight = Usr_StampFontPoints(record.font.lfHeight);
         if (visit(record)) return kStampOk;
     }
 }
@@ -116,7 +119,8 @@ int BuiltinByName(const WCHAR* name, StampRecord* record) {
 }
 
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
-    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+    return Usr_StampFontPoints(a.lfHeight) == Usr_StampFontPoints(b.lfHeight) &&
+           a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
            a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight &&
            a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline &&
            a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
@@ -131,7 +135,8 @@ int Usr_LoadStampFont(LOGFONTW* font, int row) {
     if (!font || row < 1 || row > kBuiltinStampFontRow) return kStampFailed;
     const BuiltinRow& r = kRows[row - 1];
     std::memset(font, 0, sizeof *font);
-    font->lfHeight = LoadNumber(r.heightId);
+    // A resource module of an earlier build may still give the height negative.
+    font->lfHeight = Usr_StampFontPoints(LoadNumber(r.heightId));
     font->lfEscapement = LoadNumber(r.escapementId);
     font->lfOrientation = LoadNumber(r.orientationId);
     font->lfCharSet = static_cast<BYTE>(LoadNumber(r.charsetId));

@@ -55,6 +55,14 @@ inline constexpr int kStampNameTakenEmptyText = 16;  // kind 2: a stamp without 
 inline constexpr int kStampNameBuiltinKind1 = 17;
 inline constexpr int kStampFailed = 99;  // missing argument, no memory, not found
 
+// The points of a stamp font's height (lfHeight, settings 306 and 359). Heights are stored as
+// points; a negative one, which earlier builds stored and may still be in a user's store, a
+// favorite or a saved DEVMODE, counts as its magnitude.
+constexpr LONG Usr_StampFontPoints(LONG height) {
+    if (height >= 0) return height;
+    return height == -0x7FFFFFFF - 1 ? 0x7FFFFFFF : -height;
+}
+
 // Built-in rows 1..6, the default row and the font row (1..8). 1, or 99 for another row.
 int Usr_LoadBuiltinStamp(StampRecord* record, int row);
 int Usr_LoadStampFont(LOGFONTW* font, int row);

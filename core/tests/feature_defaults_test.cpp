@@ -21,8 +21,8 @@
 
 namespace {
 
-// The sample model's default annotation size, stored negative as a font height in points.
-constexpr LONG kAnnotationPoints = -24;
+// The sample model's default annotation size in points, which its font holds as its height.
+constexpr LONG kAnnotationPoints = 24;
 
 using namespace setting;
 using Expected = std::variant<LONG, std::u16string>;
@@ -102,7 +102,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         // The watermark's choices start at red, centred, 72 points, regular weight.
         {0x012c, LONG{1}},
         {0x012f, LONG{0x202}},
-        {0x0132, LONG{-72}},
+        {0x0132, LONG{72}},
         {0x0133, LONG{FW_NORMAL}},
         // Each annotation item, when switched on, prints at the top left.
         {0x015f, LONG{0x101}},

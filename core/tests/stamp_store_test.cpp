@@ -53,7 +53,7 @@ TEST_F(StampStoreTest, BuiltinRecordsComeFromTheResourceStrings) {
     EXPECT_EQ(r.setting303, 0x0301);
     EXPECT_EQ(r.scale, 1000);
     EXPECT_EQ(r.imageFile[0], 0);
-    EXPECT_EQ(r.font.lfHeight, -96);
+    EXPECT_EQ(r.font.lfHeight, 72);  // points
     EXPECT_EQ(r.font.lfWeight, 700);
     EXPECT_EQ(r.font.lfQuality, 2);
     EXPECT_EQ(std::u16string(r.font.lfFaceName), u"Arial");
@@ -64,7 +64,7 @@ TEST_F(StampStoreTest, BuiltinRecordsComeFromTheResourceStrings) {
     LOGFONTW font{};
     ASSERT_EQ(Ddm_DefaultStampFont(&font), 1);
     EXPECT_EQ(font.lfWeight, 400);
-    EXPECT_EQ(font.lfHeight, -24);
+    EXPECT_EQ(font.lfHeight, 24);
     EXPECT_EQ(std::u16string(font.lfFaceName), u"Arial");
 }
 
@@ -230,3 +230,26 @@ TEST_F(StampStoreTest, TwoUsersKeepTheirOwnStampsOnOnePrinter) {
 }
 
 }  // namespace
+
+// A store seeded or written by an earlier build holds font heights negative; they are read as
+// points, so the same watermark made now compares equal, and a real difference still shows.
+TEST_F(StampStoreTest, AHeightStoredNegativeIsReadInPoints) {
+    DWORD count = 0;
+    ASSERT_EQ(Usr_CountStamps(printer_, &count, model_), kStampOk);  // seeds the store
+    StampRecord old = Stamp(u"Old");
+    old.font.lfHeight = -72;
+    const auto* bytes = reinterpret_cast<const BYTE*>(&old);
+    SetUserValue(StampsKey(), u"Old", REG_BINARY, std::vector<BYTE>(bytes, bytes + sizeof old));
+    StampRecord read{};
+    ASSERT_EQ(Usr_GetStamp(printer_, u"Old", &read, 0, model_), kStampOk);
+    EXPECT_EQ(read.font.lfHeight, 72);
+    struct Case {
+        LONG height;
+        int compared;
+    } cases[] = {{72, kStampOk}, {-72, kStampOk}, {48, kStampDiffers}};
+    for (const Case& c : cases) {
+        StampRecord now = Stamp(u"Old");
+        now.font.lfHeight = c.height;
+        EXPECT_EQ(Usr_CompareStamp(printer_, &now, model_), c.compared) << c.height;
+    }
+}

@@ -615,10 +615,10 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
 // The choices of the Watermark tab, its text and image dialogs and the annotation dialog. The
 // places are the layout codes the page decoration reads (0x100 left, 0x200 centre, 0x300 right;
 // 1 top, 2 middle, 3 bottom), listed in the order of the dialogs' radio buttons; the colour
-// choices 1-7 are the preset colours and 8 the custom one. Font heights are in points and
-// stored negative, as the built-in watermarks store them, so a face's size and the list's
-// entry are one value. Texts are inline, so that the resource library of the model without
-// them serves. Returns the next free item key.
+// choices 1-7 are the preset colours and 8 the custom one. Font heights are in points, as
+// the built-in watermarks store them, so a face's size and the list's entry are one value. Texts
+// are inline, so that the resource library of the model without them serves. Returns the next free
+// item key.
 std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
     const auto feature = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
                              std::uint16_t defaultItem,
@@ -642,7 +642,7 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
         texts.reserve(sizes.size());  // the names stay put until the items are added
         for (int size : sizes) {
             texts.push_back(std::to_string(size));
-            values.emplace_back(texts.back().c_str(), Value::I32(-size, ddd::kTypeLong32));
+            values.emplace_back(texts.back().c_str(), Value::I32(size, ddd::kTypeLong32));
         }
         feature(ddmid, name, 2, defaultItem, std::move(values));
     };

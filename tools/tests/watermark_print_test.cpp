@@ -40,6 +40,9 @@ constexpr const char* kDocument = "Quarterly";
 // clearly inked on one picture may not be clearly blank on the other.
 constexpr int kColumns = 6, kRows = 8;
 constexpr double kClearlyInked = 0.03, kClearlyBlank = 0.002;
+// How far apart the two pictures may place an edge, as a share of the area: a pixel and a half
+// of the preview's page.
+constexpr double kEdgeBound = 0.015;
 
 using Outcome = ProgramRun;
 
@@ -67,6 +70,25 @@ std::vector<double> InkGrid(const plat::Picture& picture, const Area& area, Ink 
     for (size_t i = 0; i < cells.size(); ++i)
         if (counted[i]) cells[i] /= counted[i];
     return cells;
+}
+
+// The share of ink in the cell (column, row) of the grid over `area`, grown on each side by
+// `grow` of the area's width and height.
+template <class Ink>
+double GrownCellInk(const plat::Picture& picture, const Area& area, Ink ink, int column, int row,
+                    double grow) {
+    const double cellWidth = area.width / kColumns, cellHeight = area.height / kRows;
+    const int left = static_cast<int>(area.left + (column - grow * kColumns) * cellWidth);
+    const int right = static_cast<int>(area.left + (column + 1 + grow * kColumns) * cellWidth);
+    const int top = static_cast<int>(area.top + (row - grow * kRows) * cellHeight);
+    const int bottom = static_cast<int>(area.top + (row + 1 + grow * kRows) * cellHeight);
+    long inked = 0, counted = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x) {
+            ++counted;
+            if (ink(picture.At(x, y))) ++inked;
+        }
+    return counted ? static_cast<double>(inked) / counted : 0;
 }
 
 std::string GridText(const std::vector<double>& cells) {
@@ -314,11 +336,18 @@ class WatermarkPrint : public MachineTest {
         const std::vector<double> want =
             InkGrid(preview, previewArea, [](COLORREF c) { return !IsWhite(c); });
         const std::vector<double> got = InkGrid(page, printable, ink);
+        const auto previewInk = [](COLORREF c) { return !IsWhite(c); };
         int inked = 0, mismatched = 0;
         for (size_t i = 0; i < want.size(); ++i) {
             if (want[i] >= kClearlyInked) ++inked;
-            if ((want[i] >= kClearlyInked && got[i] < kClearlyBlank) ||
-                (got[i] >= kClearlyInked && want[i] < kClearlyBlank))
+            // An edge of the ink may lie on a cell's border: the other picture's cell is looked
+            // at grown by the bound of its placement, so that two pictures a pixel or two apart
+            // there are not told apart.
+            const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+            if ((want[i] >= kClearlyInked &&
+                 GrownCellInk(page, printable, ink, column, row, kEdgeBound) < kClearlyBlank) ||
+                (got[i] >= kClearlyInked && GrownCellInk(preview, previewArea, previewInk, column,
+                                                         row, kEdgeBound) < kClearlyBlank))
                 ++mismatched;
         }
         EXPECT_GE(inked, 2) << "preview\n" << GridText(want);
@@ -416,13 +445,14 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
 // face (DejaVu Sans) prints in the printer's Univers, spaced by its own advances, as its box
 // was measured. With Arial the printed tiles stand about a tenth wider apart than the
 // preview's: the printed box and the printed advances agree there too, but the preview's font
-// is made at whole pixels of its small picture (a cell of 8 for 8.9) and measures a tenth
-// small; that is still open.
+// is made at whole pixels of its small picture (a cell of 8 for 8.9, truncated by the
+// preview's size rule) and measures a tenth small. The size, 36 points, chosen from the
+// dialog's list, keeps several tiles across the page for the pitch to be measured on.
 TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
     const std::string devmode = Root() + "/tiled.devmode";
     ASSERT_NO_FATAL_FAILURE(
         Sheet("tab 4\n"
-              "click 1358\ntype 1388 TILE\nchoose 1371 DejaVu Sans\ncheck 1405 1\n"
+              "click 1358\ntype 1388 TILE\nchoose 1371 DejaVu Sans\nchoose 1390 36\ncheck 1405 1\n"
               "click 1373\n"
               "click 1408\n"
               "click 1091\nkey 1578 down\nkey 1578 down\ncheck 1369 1\n"
@@ -585,6 +615,44 @@ TEST_F(WatermarkPrint, ATiledWatermarkInAPrinterFontIsSpacedByThatFontsWidths) {
     };
     const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
     EXPECT_GT(TilePitch(page, sheet, reddish, true), 0.05);
+}
+
+// A size chosen from the Text Watermark dialog's list prints at that many points: upright
+// capitals of 144 points are about three quarters of 2 inches high, on the page as in the
+// preview. The face has no device font, so its outlines are the machine's.
+TEST_F(WatermarkPrint, AChosenSizePrintsAtItsPoints) {
+    const std::string devmode = Root() + "/sized.devmode";
+    ASSERT_NO_FATAL_FAILURE(
+        Sheet("tab 4\n"
+              "click 1358\ntype 1388 SIZE\nchoose 1371 DejaVu Sans\ntype 1397 0\n"
+              "choose 1390 144\nclick 1408\n"
+              "picture " +
+                  Root() + "/preview.png 1451\n",
+              devmode));
+    Printed printed;
+    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+    EXPECT_NE(printed.decoded.find(CodesOf("SIZE")), std::string::npos) << printed.decoded;
+    EXPECT_NE(printed.decoded.find("CharAngle:uint16=0"), std::string::npos);
+    if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
+    plat::Picture page;
+    ASSERT_TRUE(Render(printed, &page));
+    const auto reddish = [](COLORREF colour) {
+        return GetRValue(colour) > 200 &&
+               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+    };
+    const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
+    const Area ink = InkBox(page, sheet, reddish);
+    const double emPixels = 144.0 / 72 * kRenderDpi;
+    EXPECT_NEAR(ink.height * page.height / emPixels, 0.74, 0.06);
+    // The preview's capitals take the same share of the page's height, within two of its
+    // pixels.
+    plat::Picture preview;
+    ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
+    const Area previewPage = PreviewPageArea(preview);
+    const Area previewInk = InkBox(preview, previewPage, [](COLORREF c) { return !IsWhite(c); });
+    const Area printedInk = InkBox(page, printed.printable, reddish);
+    EXPECT_NEAR(previewInk.height, printedInk.height, 2 / previewPage.height);
+    CompareWithPreview(page, printed.printable, reddish);
 }
 
 }  // namespace

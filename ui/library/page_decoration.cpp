@@ -16,6 +16,7 @@
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/stamp_store.h"
 #include "setting_ids.h"
 #include "win/codepage.h"
 #include "win/files.h"
@@ -276,7 +277,10 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
     SetBkMode(dc, TRANSPARENT);
     SelectClipRgn(dc, nullptr);
     LOGFONTW scaled = *logFont;
-    scaled.lfHeight = -MulDiv(logFont->lfHeight, resolution, 72);
+    // The height in points, a negative one of an earlier build as its magnitude: the character
+    // height in the printer's pixels, as the preview draws it.
+    const int points = Usr_StampFontPoints(logFont->lfHeight);
+    scaled.lfHeight = -MulDiv(points, resolution, 72);
     scaled.lfWidth = -MulDiv(logFont->lfWidth, resolution, 72);
     HFONT font = CreateFontIndirectW(&scaled);
     if (!font) {
@@ -300,9 +304,8 @@ int Ui_DrawTextItem(HDC dc, const PageDecorationInfo* info, int resolution, WORD
     FloatPair box{textW, textH}, textAt{0, 0};
     int penWidth = 0;
     if (frameKind != kFrameNone) {
-        const int points =
-            MulDiv(logFont->lfHeight < 0 ? -logFont->lfHeight : logFont->lfHeight, resolution, 72);
-        penWidth = static_cast<int>(points * (logFont->lfWeight == FW_BOLD ? 0.07 : 0.06));
+        const int dots = MulDiv(points, resolution, 72);
+        penWidth = static_cast<int>(dots * (logFont->lfWeight == FW_BOLD ? 0.07 : 0.06));
         pen = CreatePen(PS_SOLID, penWidth, colour);
         oldPen = SelectObject(dc, pen);
         oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));

@@ -584,15 +584,18 @@ constexpr EditControlData kNameText = {0, 32, &kNoRules, nullptr, kEditEvents, n
 constexpr EditItemData kNameEdit = {&kNameText};
 constexpr EditControlData kWatermarkText = {0, 64, &kNoRules, nullptr, kEditEvents, nullptr};
 constexpr EditItemData kTextEdit = {&kWatermarkText};
-constexpr EditControlData kAngleNumber = {kEditNumeric, 3,           &kNoRules,
-                                          nullptr,      kEditEvents, nullptr};
+// The angle and the scale are stored in tenths (of a degree, of a percent) and shown, typed,
+// stepped and dragged in whole degrees and percent.
+EditNumberFormat gShownTenfold = {0, 1};
+constexpr EditControlData kAngleNumber = {
+    kEditNumeric | kEditSigned, 3, &kNoRules, &gShownTenfold, kEditEvents, nullptr};
 constexpr EditItemData kAngleEdit = {&kAngleNumber};
-constexpr EditControlData kScaleNumber = {kEditNumeric, 5,           &kNoRules,
-                                          nullptr,      kEditEvents, nullptr};
+constexpr EditControlData kScaleNumber = {kEditNumeric,   5,           &kNoRules,
+                                          &gShownTenfold, kEditEvents, nullptr};
 constexpr EditItemData kScaleEdit = {&kScaleNumber};
-constexpr SpinData kSpin = {0};
-constexpr TrackbarData kAngleTrack = {15, 45, 0};
-constexpr TrackbarData kScaleTrack = {100, 500, 0};
+constexpr SpinData kSpin = {1};
+constexpr TrackbarData kAngleTrack = {15, 45, 1};
+constexpr TrackbarData kScaleTrack = {10, 50, 1};
 constexpr int kFrameButtons[] = {1398, 1373, 1392};
 constexpr RadioGroupData kFrameRadio = {3, kFrameButtons};
 constexpr int kPositionButtons[] = {1437, 1438, 1439, 1440, 1441, 1442, 1443, 1444, 1445};

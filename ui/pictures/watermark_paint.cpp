@@ -8,6 +8,7 @@
 
 #include "core/layout/stamp_placement.h"
 #include "core/settings/settings_access.h"
+#include "core/storage/stamp_store.h"
 #include "ui/base/bitmap_file.h"
 #include "ui/base/ui_utilities.h"
 #include "ui/pictures/picture_control.h"
@@ -176,12 +177,11 @@ int Wmk_BuildPreviewFont(HDC, BYTE* settings, BYTE* printerData, COLORREF colour
     const LONG italic = Number(settings, printerData, 308, &ok);
     if (!ok || resolution <= 0) return 0;
     const float scale = 106.0f / (static_cast<float>(resolution) * 202.0f / 25.4f);
-    // Stored sizes are a LOGFONTW's: a negative one is the characters' height, and the printed
-    // page takes it with its sign turned, as the cell's height. The preview draws the same.
-    const float dots = static_cast<float>(MulDiv(size < 0 ? -size : size, resolution, 72));
+    // Sizes are points. A negative size, left by an earlier build, is read as its magnitude, as
+    // the printed page reads it.
+    const float dots = static_cast<float>(MulDiv(Usr_StampFontPoints(size), resolution, 72));
     *font = source ? *source : LOGFONTW{};
-    const LONG height = std::max(4, static_cast<int>(dots * scale));
-    font->lfHeight = size < 0 ? height : -height;
+    font->lfHeight = -std::max(4, static_cast<int>(dots * scale));
     font->lfWidth = static_cast<LONG>(static_cast<float>(MulDiv(width, resolution, 72)) * scale);
     font->lfEscapement = font->lfOrientation = angle;
     font->lfWeight = weight;

@@ -304,6 +304,51 @@ TEST_F(BindingEngine, ComboBoxesOfFontSizesHaveFixedRanges) {
     }
 }
 
+// Other items take their range from the current option list by its style: a list's positions,
+// a min-max-step list's first two values in the list's own type (32-bit lists whole), a min-max
+// list's as signed 16-bit numbers whatever the list's type.
+TEST_F(BindingEngine, ItemRangesFollowTheOptionListsStyle) {
+    Open({Bound(1001, kListBox, kTrayBinding, 1)});
+    auto* entry = static_cast<OptionListCacheEntry*>(
+        Lst_Find(state_.registry->optionLists, setting::kInputTray, kAnySubkey));
+    ASSERT_NE(entry, nullptr);
+    OptionList* const modelList = entry->list;
+    const auto bits = [](LONG v) { return static_cast<ULONGLONG>(static_cast<DWORD>(v)); };
+    struct Case {
+        WORD style;
+        WORD type;
+        ULONGLONG low, high;
+        int result;
+        LONG minimum, maximum;
+    } cases[] = {
+        {kStyleMinMax, kDdmLong32, bits(-900), bits(900), 1, -900, 900},
+        {kStyleMinMax, kDdmLong32, bits(0x18000), bits(0x7FFF), 1, -32768, 32767},
+        {kStyleMinMax, kDdmUint16, 100, 4000, 1, 100, 4000},
+        {kStyleMinMaxStep, kDdmLong32, bits(-70000), bits(70000), 1, -70000, 70000},
+        {kStyleMinMaxStep, kDdmUint16, 0xFFFF, 0x8000, 1, 65535, 32768},
+        {kStyleMinMaxStep, kDdmInt16, 0xFF9C, 100, 1, -100, 100},
+        {kStyleOnOff, kDdmByte, 1, 0, 0, -7, -7},  // no range: the outputs stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " type " << c.type);
+        OptionItem items[3] = {{c.low, nullptr, nullptr, nullptr},
+                               {c.high, nullptr, nullptr, nullptr},
+                               {0, nullptr, nullptr, nullptr}};
+        OptionList list{setting::kInputTray,
+                        nullptr,
+                        c.style,
+                        static_cast<SHORT>(c.type),
+                        c.style == kStyleMinMaxStep ? 3 : 2,
+                        items};
+        entry->list = &list;
+        LONG minimum = -7, maximum = -7;
+        EXPECT_EQ(Sht_GetItemRange(&context_, &items_[0], &minimum, &maximum), c.result);
+        EXPECT_EQ(minimum, c.minimum);
+        EXPECT_EQ(maximum, c.maximum);
+    }
+    entry->list = modelList;
+}
+
 TEST_F(BindingEngine, ConfigurationFlagsOverrideTheSettingsState) {
     Open({Bound(1001, kListBox, kTrayBinding, 1)});
     SetSettingStates({{setting::kInputTray, kStateUsable}});

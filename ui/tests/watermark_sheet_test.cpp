@@ -17,6 +17,7 @@
 #include "core/model/model_file.h"
 #include "core/services/sheet_services.h"
 #include "core/settings/settings_access.h"
+#include "core/settings/typed_values.h"
 #include "core/storage/printer_id.h"
 #include "core/storage/stamp_store.h"
 #include "dialog_helpers.h"
@@ -283,4 +284,145 @@ TEST_F(WatermarkSheet, TheTabAndItsDialogsArePictured) {
         if (japanese) plat::SetLocale(plat::UnitedStatesLocale());
         EXPECT_EQ(opened, (std::vector<std::u16string>{u"18", u"50", u"51", u"19", u"25"}));
     }
+}
+
+namespace {
+
+// A number setting of the dialog's or page's current settings.
+LONG NumberOf(HWND window, WORD ddmid) {
+    SheetSession* session = Sht_GetWindowSession(window);
+    if (!session) return -99999;
+    WORD type = 0;
+    LONG size = 0;
+    ULONGLONG slot = 0;
+    if (Ddm_GetValue(ddmid, session->current.settings, session->current.printerData, &type, &size,
+                     &slot) != kDdmOk)
+        return -99999;
+    return Ddm_ValueToInt(type, &slot);
+}
+
+// Chooses the row `text` of a combo box's list as a user does; false without that row.
+bool ChooseRow(HWND dialog, int combo, const char16_t* text) {
+    HWND box = GetDlgItem(dialog, combo);
+    const auto row = SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(text));
+    if (row < 0) return false;
+    dlg::ChooseEntry(box, static_cast<int>(row));
+    return true;
+}
+
+// The rows of the text preview `control` that hold the watermark's red or its light tint.
+int InkedRows(HWND dialog, int control) {
+    HWND preview = GetDlgItem(dialog, control);
+    UpdateWindow(preview);
+    RECT size{};
+    GetClientRect(preview, &size);
+    HDC dc = plat::PaintWindow(preview);
+    if (!dc) return -1;
+    int top = size.bottom, bottom = -1;
+    for (int y = 0; y < size.bottom; ++y)
+        for (int x = 0; x < size.right; ++x) {
+            const COLORREF p = GetPixel(dc, x, y);
+            if (GetRValue(p) > 200 && GetGValue(p) <= 160 && GetBValue(p) <= 160) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    DeleteDC(dc);
+    return bottom < top ? 0 : bottom - top + 1;
+}
+
+}  // namespace
+
+// The font sizes are chosen from their lists and kept as points; the angle and the scale are
+// shown, typed, stepped and dragged in degrees and percent while the settings hold tenths. The new
+// text watermark's size reaches its preview and its stored record; the image watermark's scale and
+// the annotation's size reach the settings. Each dialog is pictured after the change.
+TEST_F(WatermarkSheet, SizesAngleAndScaleAreChosenAsTheyAreShown) {
+    WriteForm(u"C:\\Forms\\logo.bmp", LogoBitmap());
+    struct Seen {
+        std::u16string angleShown, scaleShown;
+        int smallRows = -1, largeRows = -1;
+        LONG textSize = 0, angle = 0, scale = 0, annotationSize = 0, pageAnnotationSize = 0;
+        LRESULT trackbarAt = 0;
+        LONG steppedAngle = 0, negativeAngle = 0;
+        std::u16string steppedShown;
+    } seen;
+    Document([&](HWND window, const plat::ModalCall& call) {
+        if (call.templateName == u"#525") {
+            seen.angleShown = dlg::Text(window, 1397);  // the default watermark's 45 degrees
+            dlg::Type(GetDlgItem(window, 1388), u"SIZED");
+            dlg::Leave(GetDlgItem(window, 1388));
+            dlg::Type(GetDlgItem(window, 1397), u"0");
+            dlg::Leave(GetDlgItem(window, 1397));
+            EXPECT_TRUE(ChooseRow(window, 1390, u"48"));
+            seen.smallRows = InkedRows(window, 1453);
+            EXPECT_TRUE(ChooseRow(window, 1390, u"144"));
+            seen.largeRows = InkedRows(window, 1453);
+            seen.textSize = NumberOf(window, 306);
+            dlg::Type(GetDlgItem(window, 1397), u"-45");
+            dlg::Leave(GetDlgItem(window, 1397));
+            seen.negativeAngle = NumberOf(window, 311);
+            dlg::Type(GetDlgItem(window, 1397), u"30");
+            dlg::Leave(GetDlgItem(window, 1397));
+            seen.angle = NumberOf(window, 311);
+            seen.trackbarAt = SendDlgItemMessageW(window, 1383, TBM_GETPOS, 0, 0);
+            dlg::ClickUpDown(GetDlgItem(window, 1399), true);
+            seen.steppedAngle = NumberOf(window, 311);
+            seen.steppedShown = dlg::Text(window, 1397);
+            Picture(window, "watermark_dialog18_sized");
+            dlg::Click(window, 1408);
+            return;
+        }
+        if (call.templateName == u"#526") {
+            seen.scaleShown = dlg::Text(window, 1484);
+            dlg::Type(GetDlgItem(window, 1472), u"Scaled");
+            dlg::Leave(GetDlgItem(window, 1472));
+            dlg::Type(GetDlgItem(window, 1474), u"C:\\Forms\\logo.bmp");
+            dlg::Leave(GetDlgItem(window, 1474));
+            dlg::Type(GetDlgItem(window, 1484), u"250");
+            dlg::Leave(GetDlgItem(window, 1484));
+            seen.scale = NumberOf(window, 1856);
+            Picture(window, "watermark_dialog50_scaled");
+            dlg::Click(window, 1486);
+            return;
+        }
+        if (call.templateName == u"#536") {
+            EXPECT_TRUE(ChooseRow(window, 1583, u"12"));
+            seen.annotationSize = NumberOf(window, 359);
+            Picture(window, "watermark_dialog25_sized");
+            dlg::Click(window, 1092);
+            return;
+        }
+        dlg::SelectTab(window, kWatermarkTab);
+        HWND page = dlg::Page(window, kWatermarkTab);
+        dlg::Click(page, 1358);
+        dlg::Click(page, 1357);
+        dlg::Click(page, 1091);
+        seen.pageAnnotationSize = NumberOf(page, 359);
+        dlg::PressCancel(window);
+    });
+    EXPECT_EQ(seen.angleShown, u"45");
+    EXPECT_EQ(seen.textSize, 144);
+    EXPECT_GT(seen.smallRows, 0);
+    EXPECT_GT(seen.largeRows, 2 * seen.smallRows);
+    EXPECT_EQ(seen.negativeAngle, -450);
+    EXPECT_EQ(seen.angle, 300);
+    EXPECT_EQ(seen.trackbarAt, 30);
+    EXPECT_EQ(seen.steppedAngle, 310);  // one step of the arrows is a degree
+    EXPECT_EQ(seen.steppedShown, u"31");
+    EXPECT_EQ(seen.scaleShown, u"100");
+    EXPECT_EQ(seen.scale, 2500);
+    EXPECT_EQ(seen.annotationSize, 12);
+    EXPECT_EQ(seen.pageAnnotationSize, 12);
+    ModelHandle* model = Ddd_OpenModel(printer_);
+    ASSERT_NE(model, nullptr);
+    StampRecord text{}, image{};
+    EXPECT_EQ(Usr_GetStamp(printer_, u"SIZED", &text, 0, model), kStampOk);
+    EXPECT_EQ(text.font.lfHeight, 144);
+    EXPECT_EQ(text.font.lfEscapement, 310);
+    EXPECT_EQ(Usr_GetStamp(printer_, u"Scaled", &image, 0, model), kStampOk);
+    EXPECT_EQ(image.scale, 2500);
+    Ddd_CloseModel(model);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
 }

@@ -25,6 +25,7 @@
 #include "sheet_pictures.h"
 #include "ui/pages/page_entries.h"
 #include "ui/pages/watermark_items.h"
+#include "ui/pictures/watermark_paint.h"
 #include "ui/sheet/binding_values.h"
 #include "ui/sheet/sheet_queries.h"
 #include "win/commctrl.h"
@@ -362,6 +363,35 @@ TEST_F(WatermarkTab, ThePreviewPaintsEachWatermarkOnThePage) {
             dlg::PressCancel(sheet);
         });
         EXPECT_GT(reddish, 10);
+    }
+}
+
+// The preview's font height from the size in points: the printer's dots, MulDiv(size, r, 72),
+// at 106 / (r x 202 / 25.4) preview pixels a dot, truncated, at least 4, and negative (the
+// characters' height). A size stored negative by an earlier build counts as its magnitude.
+TEST_F(WatermarkTab, ThePreviewDrawsTheSizeInPoints) {
+    BYTE* settings = session_->current.settings;
+    BYTE* printerData = session_->current.printerData;
+    const auto set = [&](WORD ddmid, LONG value) {
+        WORD type = 0;
+        LONG length = 0;
+        ULONGLONG slot = 0;
+        ASSERT_EQ(Ddm_GetValue(ddmid, settings, printerData, &type, &length, &slot), kDdmOk);
+        ASSERT_EQ(Ddm_SetValue(ddmid, settings, printerData, type, length, &value), kDdmOk);
+    };
+    set(20, 600);
+    struct Case {
+        LONG size;
+        LONG height;  // 600 dpi: 0.0222145 preview pixels a dot
+    } cases[] = {{72, -13}, {-72, -13}, {144, -26}, {300, -55}, {12, -4}};
+    for (const Case& c : cases) {
+        set(306, c.size);
+        LOGFONTW font{};
+        LOGPEN pen{};
+        ASSERT_EQ(Wmk_BuildPreviewFont(nullptr, settings, printerData, RGB(255, 0, 0), nullptr,
+                                       &font, &pen),
+                  1);
+        EXPECT_EQ(font.lfHeight, c.height) << c.size;
     }
 }
 
