@@ -3,6 +3,7 @@
 #include "render/xl/xl_encoder.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "plat/le_bytes.h"
@@ -182,5 +183,13 @@ int Xl_PutDataLength(XlStream* xl, DWORD length) {
 
 int Xl_PutEmbeddedData(XlStream* xl, DWORD length, const void* bytes) {
     if (Xl_PutDataLength(xl, length) != 0) return -1;
-    return Xl_WriteBytes(xl, length, bytes);
+    // Glyphs and path points are mostly a kilobyte or two, too big for what the buffer has left:
+    // behind room for the buffered bytes they leave in one delivery instead of two, which on a
+    // text page halves the system calls. Larger data goes through as before.
+    constexpr DWORD kJoinedMost = 6144;
+    if (length == 0 || length > kJoinedMost || !bytes) return Xl_WriteBytes(xl, length, bytes);
+    BYTE joined[kOutBufferSize + kJoinedMost];
+    std::memcpy(joined + kOutBufferSize, bytes, length);
+    return Out_WriteAfterRoom(xl->output, length, joined + kOutBufferSize, kOutBufferSize) < 0 ? -1
+                                                                                               : 0;
 }
