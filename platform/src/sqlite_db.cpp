@@ -43,8 +43,8 @@ constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_
 // commit never waits for the disk: it is in the log, which every process reads, and which a
 // process killed at any point leaves whole; only RegFlushKey (Flush) syncs at once. Before,
 // every new process found the log its predecessor left (up to kLogMostFrames) and checkpointed
-// it at its first commit, each store's two syncs in every short job, some 6 ms to 12 ms at a
-// load of 10. A power loss may lose what the log holds since the last checkpoint: at most
+// it at its first commit: each store's two syncs in every short job, each sync 1 ms to 3 ms on
+// a loaded disk. A power loss may lose what the log holds since the last checkpoint: at most
 // kLogMostFrames pages of commits, never the store itself.
 constexpr int kCheckpointFrames = 64;
 constexpr int kLogMostFrames = 480;

@@ -183,9 +183,9 @@ int Xl_PutDataLength(XlStream* xl, DWORD length) {
 
 int Xl_PutEmbeddedData(XlStream* xl, DWORD length, const void* bytes) {
     if (Xl_PutDataLength(xl, length) != 0) return -1;
-    // Glyphs and path points are mostly a kilobyte or two, too big for what the buffer has left:
-    // behind room for the buffered bytes they leave in one delivery instead of two, which on a
-    // text page halves the system calls. Larger data goes through as before.
+    // Glyphs and path points are mostly a kilobyte or two, more than the buffer has left: copied
+    // behind room for the buffered bytes, they leave with them in one delivery instead of two.
+    // Larger data goes through uncopied, as before.
     constexpr DWORD kJoinedMost = 6144;
     if (length == 0 || length > kJoinedMost || !bytes) return Xl_WriteBytes(xl, length, bytes);
     BYTE joined[kOutBufferSize + kJoinedMost];
