@@ -38,6 +38,14 @@ constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_
 // light pages wait for a checkpoint's two syncs every seven pages, which on a loaded disk took
 // more than the pages themselves. A later process reads back what the log holds, about 0.7 ms
 // for each megabyte, so under 2 MiB it pays 1.3 ms at most.
+//
+// A connection counts as just checkpointed when it opens. Like the registry's lazy writer, a
+// commit never waits for the disk: it is in the log, which every process reads, and which a
+// process killed at any point leaves whole; only RegFlushKey (Flush) syncs at once. Before,
+// every new process found the log its predecessor left (up to kLogMostFrames) and checkpointed
+// it at its first commit: each store's two syncs in every short job, each sync 1 ms to 3 ms on
+// a loaded disk. A power loss may lose what the log holds since the last checkpoint: at most
+// kLogMostFrames pages of commits, never the store itself.
 constexpr int kCheckpointFrames = 64;
 constexpr int kLogMostFrames = 480;
 constexpr int64_t kCheckpointGapNs = 1'000'000'000;
@@ -370,7 +378,7 @@ DWORD Store::OpenLocked() {
         root_ = std::move(root);
         ++connection_;
         wal_ = !readOnly_ && InWalMode(db_);
-        lastCheckpointNs_ = 0;
+        lastCheckpointNs_ = SteadyNs();
         if (wal_) sqlite3_wal_hook(db_, &Store::AfterCommit, this);
         if (!readOnly_ && kind_.opened) {
             // Housekeeping: when it fails it is rolled back and left to the next open.
@@ -386,8 +394,7 @@ int Store::AfterCommit(void* store, sqlite3* db, const char* name, int frames) {
     auto* self = static_cast<Store*>(store);
     if (frames < kCheckpointFrames) return SQLITE_OK;
     const int64_t now = SteadyNs();
-    if (frames < kLogMostFrames && self->lastCheckpointNs_ != 0 &&
-        now - self->lastCheckpointNs_ < kCheckpointGapNs) {
+    if (frames < kLogMostFrames && now - self->lastCheckpointNs_ < kCheckpointGapNs) {
         return SQLITE_OK;
     }
     self->lastCheckpointNs_ = now;

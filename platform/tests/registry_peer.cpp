@@ -2,6 +2,8 @@
 // another program of the same machine would, and exits 0 only when every call succeeded.
 //   registry_peer <root> <user> set <key under HKCU> <value name> <text>
 //   registry_peer <root> <user> crash <key under HKCU> <value name> <text>  (set, then SIGKILL)
+//   registry_peer <root> <user> crash-many <key under HKCU> <count>  (values V0.. set one commit
+//                                                                    each, then SIGKILL)
 //   registry_peer <root> <user> delete <key under HKCU>
 //   registry_peer <root> <user> race <tag> <count>
 //   registry_peer <root> <user> first <tag>  (waits for its input to end, then a key and a
@@ -86,6 +88,16 @@ int main(int argc, char** argv) {
         // Dies with the database still open: nothing is flushed or closed on the way out.
         if (mode == "crash" && result == 0) raise(SIGKILL);
         return result;
+    }
+    if (mode == "crash-many" && argc == 6) {
+        const std::u16string path = plat::FromUtf8(argv[4]);
+        const int count = std::atoi(argv[5]);
+        for (int i = 0; i < count; ++i) {
+            const std::u16string n = plat::FromUtf8(std::to_string(i));
+            if (SetText(path, u"V" + n, u"value " + n) != 0) return 1;
+        }
+        raise(SIGKILL);
+        return 1;
     }
     if (mode == "delete" && argc == 5) {
         const std::u16string path = plat::FromUtf8(argv[4]);

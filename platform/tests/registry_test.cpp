@@ -847,6 +847,32 @@ TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     RegCloseKey(key);
 }
 
+// A commit waits for no sync and a new process checkpoints nothing in its first second, so a
+// short-lived writer leaves its commits in the log alone. Killed there, it loses none of them:
+// the next process reads them from the log, and a flush then puts them into the database file.
+TEST_F(Registry, AKilledWritersUncheckpointedCommitsAreAllReadBack) {
+    constexpr int kValues = 24;  // some 190 log pages, past the first checkpoint's 64
+    pid_t pid =
+        StartPeer({Root(), "erin", "crash-many", "Software\\Lazy", std::to_string(kValues)});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 128 + SIGKILL);
+    plat::ResetAll();  // read as a process that opens the store after the crash
+    plat::SetCurrentUser(u"erin");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Lazy", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    for (int i = 0; i < kValues; ++i) {
+        const std::u16string n = plat::FromUtf8(std::to_string(i));
+        EXPECT_EQ(QueryText(key, (u"V" + n).c_str()), u"value " + n);
+    }
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(CountInFileAlone(Root() + "/system/registry.db",
+                               "SELECT count(*) FROM reg_value WHERE hex(data) ="
+                               " '760061006C00750065002000320033000000'"),  // "value 23"
+              1);
+}
+
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kKeys = 60;
     pid_t pid = StartPeer({Root(), "user", "race", "peer", std::to_string(kKeys)});

@@ -306,6 +306,7 @@ struct GlyphWalk {
         std::vector<BYTE>& d = record.data;
         const DWORD total = (withMetrics ? 10u : 6u) + length;
         if (total - 2 > 0xFFFF) return -1;
+        d.reserve(total);
         d.push_back(1);
         d.push_back(withMetrics ? 1 : 0);
         Put16(&d, total - 2);

@@ -51,15 +51,20 @@ int ReplayCtmRecord(Pdev* pdev, const Matrix2x3& stored, DWORD flags, const Matr
     return Gfx_ApplyPageCtm(pdev->xl.ctmState, product) == 0 ? 0 : -1;
 }
 
-// Raw bytes up to the next record, copied in pieces.
+// Raw bytes up to the next record, copied in pieces. Each piece is read behind room for the
+// channel's buffered bytes, so that a piece the buffer cannot take leaves with them in one
+// delivery instead of two.
 int CopyRawBytes(Pdev* pdev) {
-    BYTE piece[kCopyPiece];
+    BYTE block[kOutBufferSize + kCopyPiece];
+    BYTE* const piece = block + kOutBufferSize;
     LONG got = 0;
     do {
-        got = Out_ReadReplayData(pdev->xl.output, sizeof piece, piece);
+        got = Out_ReadReplayData(pdev->xl.output, kCopyPiece, piece);
         if (got < 0) return -1;
-        if (got > 0 && Out_Write(pdev->xl.output, static_cast<DWORD>(got), piece) != got) return -1;
-    } while (got == static_cast<LONG>(sizeof piece));
+        if (got > 0 && Out_WriteAfterRoom(pdev->xl.output, static_cast<DWORD>(got), piece,
+                                          kOutBufferSize) != got)
+            return -1;
+    } while (got == static_cast<LONG>(kCopyPiece));
     return 0;
 }
 

@@ -412,3 +412,37 @@ TEST_F(JobLifecycle, AReplayTakesItsFlagsAndTrayOverride) {
 }
 
 }  // namespace
+
+namespace {
+
+// A held page's bytes are read back a kilobyte at a time; a piece the channel's buffer cannot
+// take leaves together with what the buffer holds, so the replay makes one spool write for
+// about every three kilobytes, where flushing first made two.
+TEST_F(JobLifecycle, AReplayedPageLeavesInFewWrites) {
+    SetNumber(setting::kReverseOrder, 1);
+    ASSERT_TRUE(StartDocument());
+    ASSERT_TRUE(Rdr_StartPage(&surface_));
+    ASSERT_EQ(Rdr_EnsurePageStarted(pdev_), 0);
+    std::vector<BYTE> held(7000);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = static_cast<BYTE>(i * 13 + 1);
+    for (size_t at = 0; at < held.size(); at += 100)
+        ASSERT_EQ(Out_Write(pdev_->xl.output, 100, held.data() + at), 100);
+    ASSERT_TRUE(Rdr_SendPage(&surface_));
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
+    const size_t writesBefore = plat::SpoolJobPieces(jobId_).size();
+    const size_t bytesBefore = JobBytes().size();
+    ASSERT_EQ(Rdr_ReplayStoredPage(pdev_, 0, 0, nullptr, kNoPartnerPage,
+                                   pdev_->jobOptions.colourMode, kNoTrayOverride),
+              0);
+    ASSERT_EQ(Out_Flush(pdev_->xl.output), 0);
+    const std::vector<BYTE> all = JobBytes();
+    const size_t replayed = all.size() - bytesBefore;
+    EXPECT_TRUE(std::search(all.begin() + static_cast<std::ptrdiff_t>(bytesBefore), all.end(),
+                            held.begin(), held.end()) != all.end());
+    const size_t writes = plat::SpoolJobPieces(jobId_).size() - writesBefore;
+    EXPECT_LE(writes, (replayed + 3071) / 3072 + 1) << replayed << " bytes";
+    ASSERT_TRUE(EndDocument());
+}
+
+}  // namespace

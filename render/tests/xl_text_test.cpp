@@ -2,6 +2,10 @@
 // the cache skips once a Text went out, and a download read back with its lengths checked.
 #include "render/xl/xl_text.h"
 
+#include <algorithm>
+
+#include "plat/spooler.h"
+#include "render/xl/xl_encoder.h"
 #include "render/xl/xl_graphics_state.h"
 #include "xl_stream_fixture.h"
 
@@ -110,6 +114,50 @@ TEST_F(XlText, DownloadsFontsWithTheirAnnouncedLengths) {
     EXPECT_EQ(lines[4].substr(0, 65),
               "ReadChar CharCode:uint16=65 CharDataSize:uint32=40 data[40]=01000");
     EXPECT_EQ(lines[6], "RemoveFont FontName:ubyte_array=\"Arial\"");
+}
+
+// A glyph the channel's buffer has no room for leaves together with the buffered bytes before it
+// in one spool write, where flushing first made two; a glyph that fits stays buffered, and one
+// past the joined bound still goes out on its own after the buffer. The bytes are the same.
+TEST_F(XlText, AGlyphLeavesWithTheBytesBufferedBeforeIt) {
+    struct Case {
+        const char* name;
+        DWORD glyph;
+        size_t writes;  // spool writes made by the glyph's ReadChar
+    } cases[] = {{"fits the buffer", 300, 0}, {"joined", 1500, 1}, {"past the bound", 7000, 2}};
+    UseSpoolJob();
+    const DWORD job = Jobs().at(0).id;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Out_Flush(channel()), 0);
+        const std::vector<DWORD> before = plat::SpoolJobPieces(job);
+        size_t sent = 0;
+        for (DWORD piece : before)
+            sent += piece;
+        const std::vector<BYTE> buffered(1000, 0x41);
+        ASSERT_EQ(Xl_WriteBytes(xl(), 1000, buffered.data()), 0);
+        std::vector<BYTE> glyph(c.glyph);
+        for (size_t i = 0; i < glyph.size(); ++i)
+            glyph[i] = static_cast<BYTE>(i * 7);
+        ASSERT_EQ(Xl_ReadChar(xl(), 66, c.glyph, glyph.data()), 0);
+        EXPECT_EQ(plat::SpoolJobPieces(job).size() - before.size(), c.writes);
+        ASSERT_EQ(Out_Flush(channel()), 0);
+        const std::vector<BYTE> all = JobBytes(job);
+        ASSERT_GE(all.size(), sent + 1000);
+        EXPECT_TRUE(std::equal(buffered.begin(), buffered.end(), all.begin() + sent));
+        XldStream stream;
+        XldError error;
+        ASSERT_EQ(Xld_Decode(all.data() + sent + 1000, all.size() - sent - 1000, XldMode::Fragment,
+                             &stream, &error),
+                  0)
+            << error.message;
+        ASSERT_EQ(stream.operators.size(), 1u);
+        const std::string size = std::to_string(c.glyph);
+        const std::string line = "ReadChar CharCode:uint16=66 CharDataSize:uint32=" + size +
+                                 " data[" + size + "]=00070E15";
+        EXPECT_EQ(Xld_FormatOperator(stream.operators[0]).substr(0, line.size()), line);
+        EXPECT_TRUE(std::equal(glyph.begin(), glyph.end(), all.end() - c.glyph));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "render/xl/xl_encoder.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "plat/le_bytes.h"
@@ -182,5 +183,13 @@ int Xl_PutDataLength(XlStream* xl, DWORD length) {
 
 int Xl_PutEmbeddedData(XlStream* xl, DWORD length, const void* bytes) {
     if (Xl_PutDataLength(xl, length) != 0) return -1;
-    return Xl_WriteBytes(xl, length, bytes);
+    // Glyphs and path points are mostly a kilobyte or two, more than the buffer has left: copied
+    // behind room for the buffered bytes, they leave with them in one delivery instead of two.
+    // Larger data goes through uncopied, as before.
+    constexpr DWORD kJoinedMost = 6144;
+    if (length == 0 || length > kJoinedMost || !bytes) return Xl_WriteBytes(xl, length, bytes);
+    BYTE joined[kOutBufferSize + kJoinedMost];
+    std::memcpy(joined + kOutBufferSize, bytes, length);
+    return Out_WriteAfterRoom(xl->output, length, joined + kOutBufferSize, kOutBufferSize) < 0 ? -1
+                                                                                               : 0;
 }
