@@ -55,21 +55,6 @@ uint32_t HostMask(DWORD filter) {
     return mask;
 }
 
-// Closing the host's last descriptor of a watch group waits until the host has reaped every
-// watch of it, a grace period that under load takes several milliseconds and is paid again for
-// each group closed in turn: a process whose libraries each kept a folder watch waited 35 ms to
-// 50 ms at its end for six of them. Each is closed on a short thread of its own instead, so that
-// the groups of one unload are reaped together while the caller goes on; without a thread the
-// descriptor is closed here as before.
-void CloseWatchGroup(int fd) {
-    if (fd < 0) return;
-    try {
-        std::thread([fd] { close(fd); }).detach();
-    } catch (...) {
-        close(fd);
-    }
-}
-
 // What a watch of one folder on the way stands for: the next name on the path, whose coming,
 // going or change of rights would make the path name another folder.
 struct OnTheWay {
@@ -79,7 +64,9 @@ struct OnTheWay {
 
 // One watch of its own per handle: re-arming one handle never swallows another's changes.
 struct ChangeNotification : kernel::Waitable {
-    ~ChangeNotification() override { CloseWatchGroup(fd); }
+    ~ChangeNotification() override {
+        if (fd >= 0) close(fd);
+    }
     int fd = -1;
     int folderWd = -1;
     // Every folder above the watched one up to the machine root, which is watched for its own
@@ -247,7 +234,9 @@ bool WatchFolder(const std::string& host, uint32_t mask, ChangeNotification* obj
 
 // The recording of one folder handle's changes, begun by its first ReadDirectoryChangesW.
 struct FolderChanges {
-    ~FolderChanges() { CloseWatchGroup(fd); }
+    ~FolderChanges() {
+        if (fd >= 0) close(fd);
+    }
     std::mutex lock;
     int fd = -1;
     int wd = -1;
