@@ -517,6 +517,19 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
                   {},
                   0,
                   {}});
+    // The form's name (338), sent from the forms folder: at most eight characters.
+    m.Add(ddd::kKindFeature, 0x0152,
+          Feature{S("Form Name"),
+                  6,
+                  3,
+                  0,
+                  items({Item{S("Shortest"), 0, 0, 0, {}, {}, Value::U16(0), 0},
+                         Item{S("Longest"), 0, 0, 0, {}, {}, Value::U16(8), 0},
+                         Item{S("None"), 0, 0, 0, {}, {}, Value::None(), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
 
     // Copies (dmCopies, 12): the sheets check a typed number against the feature's first two
     // items, so the range the model's most copies (header attribute 4) gives stands here too.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "core/services/sys_locks.h"
 #include "core/settings/settings_access.h"
@@ -43,7 +44,7 @@ constexpr DWORD kFormCapability = 512;
 constexpr SHORT kStateHidden = 6;
 
 constexpr int kFormGroup = 1364;
-constexpr int kFormNameControls[] = {1541, 1542};
+constexpr int kFormNameLabel = 1541;
 constexpr int kStampList = 1361, kEditImage = 1356, kEditText = 1359, kPreview = 1451;
 
 FormFileSender gFormSender = nullptr;
@@ -140,11 +141,10 @@ INT_PTR HideWithoutForms(MessageContext* context, UINT message, LPARAM lParam,
     SheetState* state = Sht_GetWindowState(page);
     if (Sht_TestCapability(state, kFormCapability)) return 1;
     Ctl_ApplyState(GetDlgItem(page, item->controlId), kStateHidden);
-    // The form name's label and field stand inside the group but are no items of the table, so
-    // nothing else would take them away with it.
+    // The form name's label stands inside the group but is no item, so nothing else would take
+    // it away with it.
     if (item->controlId == kFormGroup)
-        for (int id : kFormNameControls)
-            Ctl_ApplyState(GetDlgItem(page, id), kStateHidden);
+        Ctl_ApplyState(GetDlgItem(page, kFormNameLabel), kStateHidden);
     if (const WORD bound = Sht_GetCurrentBindingId(page, item))
         Sht_SetSettingState(page, bound, kStateHidden);
     return 1;
@@ -161,6 +161,7 @@ constexpr SettingBinding kText[] = {{kTextSetting, 0}};
 constexpr SettingBinding kFormMode[] = {{339, kChecks}};
 constexpr SettingBinding kFolder[] = {{kFormsFolder, kChecks}};
 constexpr SettingBinding kFormFile[] = {{336, 0}};
+constexpr SettingBinding kFormNameBinding[] = {{kFormName, kChecks}};
 
 constexpr ListControlData kNameList{kListOfValues, 0, 0, 0, nullptr, {}, nullptr};
 constexpr int kFormButtons[] = {1365, 1366, 1367};
@@ -169,6 +170,9 @@ constexpr EditTextRules kFolderRules = {{nullptr, nullptr, nullptr, nullptr}, kN
 constexpr EditControlData kFolderText = {
     0, 127, &kFolderRules, nullptr, kValidateOnLeave | kValidateOnOk, nullptr};
 constexpr EditItemData kFolderEdit = {&kFolderText};
+constexpr EditControlData kFormNameText = {
+    0, 8, &kFolderRules, nullptr, kValidateOnLeave | kValidateOnOk, nullptr};
+constexpr EditItemData kFormNameEdit = {&kFormNameText};
 
 constexpr SubDialogAction kOpenNewText = {&kDialog18Descriptor, 1, 0x9001};
 constexpr SubDialogAction kOpenEditText = {&kDialog19Descriptor, 1, 0x9002};
@@ -231,6 +235,10 @@ const DialogItem kWatermarkPageItems[] = {
     {kFormsFolderEdit, 1, kFolder, kControlEdit, Wmk_FormItemHandler, &kFolderEdit, 1538, 9145,
      nullptr},
     {1540, 1, kFormFile, kButton, Wmk_FormItemHandler, &kFormFolderButton, kNone, kNone, nullptr},
+    // The form's name is what Send Form sends: without this field a typed name was dropped and
+    // the button could send only a name stored some other way.
+    {1542, 1, kFormNameBinding, kControlEdit, Wmk_FormItemHandler, &kFormNameEdit, 1541, kNone,
+     nullptr},
     {1543, 0, nullptr, kButton, Wmk_SendFormHandler, &kPlainButton, kNone, kNone, nullptr},
     {1375, 0, nullptr, 0, Wmk_FormItemHandler, nullptr, kNone, kNone, nullptr},
     {kPreview, 0, nullptr, 0, Wmk_PreviewItemHandler, nullptr, kNone, kNone, &kOptionBit0},
@@ -238,7 +246,7 @@ const DialogItem kWatermarkPageItems[] = {
      &kOptionBit0},
 };
 const int kWatermarkPageItemCount = static_cast<int>(std::size(kWatermarkPageItems));
-static_assert(std::size(kWatermarkPageItems) == 18);
+static_assert(std::size(kWatermarkPageItems) == 19);
 
 void Wmk_SetFormFileSender(FormFileSender sender) {
     gFormSender = sender;
@@ -499,7 +507,16 @@ INT_PTR Wmk_SendFormHandler(MessageContext* context, UINT message, WPARAM wParam
         CopyText(settings, printerData, kFormsFolder, folder, std::size(folder));
         LoadStringW(Sys_GetResourceInstance(), kFormExtensionString, extension,
                     static_cast<int>(std::size(extension)));
-        if (form[0]) {
+        // The name goes between the folder and the extension: one that names a folder or
+        // climbs out of it would send a file from elsewhere, so it counts as no such form.
+        const bool plain =
+            lstrcmpW(form, u".") != 0 && lstrcmpW(form, u"..") != 0 &&
+            std::u16string_view(form).find_first_of(u"\\/:") == std::u16string_view::npos;
+        if (form[0] && !plain) {
+            Utl_MessageBoxFromResources(page, kCaptionString, nullptr, MB_ICONWARNING, kFormMissing,
+                                        nullptr);
+            SetFocus(GetDlgItem(page, 1542));
+        } else if (form[0]) {
             WCHAR path[261 + 1 + 9 + 1 + 16] = {};
             lstrcpynW(path, folder, 261);
             const int length = lstrlenW(path);

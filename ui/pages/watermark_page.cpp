@@ -90,7 +90,7 @@ constexpr HelpMapEntry kPageHelp[] = {
     {1090, 1190},  {0, 0}};
 constexpr int kPageExtras[] = {1363, 1364, kEndOfControls};
 
-const DialogLayout kPage17Layout = {kWatermarkPageItems, 18,          kTabPageHelpContext,
+const DialogLayout kPage17Layout = {kWatermarkPageItems, 19,          kTabPageHelpContext,
                                     kPageHelp,           kPageExtras, 0};
 
 constexpr const DialogEntry* kPage17SubDialogs[] = {

@@ -189,6 +189,18 @@ class EditAndRangeControls : public SheetTest {
         *entry = {ddmid, list, 1};
         ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
     }
+    // A list of the setting that gives no range, whatever the model's feature says: a single
+    // value, a style that has no limits.
+    void AddNoRange(WORD ddmid, WORD type) {
+        auto* items = static_cast<OptionItem*>(GlobalAlloc(GPTR, sizeof(OptionItem)));
+        auto* list = static_cast<OptionList*>(GlobalAlloc(GPTR, sizeof(OptionList)));
+        auto* entry =
+            static_cast<OptionListCacheEntry*>(GlobalAlloc(GPTR, sizeof(OptionListCacheEntry)));
+        ASSERT_TRUE(items && list && entry);
+        *list = {ddmid, nullptr, kStyleSingle, static_cast<SHORT>(type), 1, items};
+        *entry = {ddmid, list, 1};
+        ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
+    }
     // Runs the values page alone in the sheet frame; `act` works on the page, then OK.
     // How the sheet is closed after `act`: OK, Cancel, or by `act` itself.
     enum class Close { kOk, kCancel, kByAct };
@@ -722,7 +734,10 @@ TEST_F(EditAndRangeControls, TextFieldPastItsRangeKeepsItsTextWithoutEndlessPutB
             Opt_FreeList(entry->list);
             GlobalFree(entry);
         }
-        if (c.range) AddRange(kAccount, kDdmText, 1, 4);
+        if (c.range)
+            AddRange(kAccount, kDdmText, 1, 4);
+        else
+            AddNoRange(kAccount, kDdmText);
         SetAccount(session_->current, c.opened);
         std::u16string shown, stored;
         RunValues(

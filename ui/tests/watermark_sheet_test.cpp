@@ -100,7 +100,8 @@ class WatermarkSheet : public VqprnuiTest {
             HWND page = dlg::Page(sheet, kWatermarkTab);
             auto* session = reinterpret_cast<SheetSession*>(GetWindowLongPtrW(page, DWLP_USER));
             SetText(session->current.settings, session->current.printerData, 1829, folder);
-            SetText(session->current.settings, session->current.printerData, 338, form);
+            dlg::Type(GetDlgItem(page, 1542), form);
+            dlg::Leave(GetDlgItem(page, 1542));
             HWND button = GetDlgItem(page, kSendForm);
             usable = dlg::Visible(button) && dlg::Enabled(button);
             if (usable) dlg::Click(button);
@@ -129,12 +130,18 @@ TEST_F(WatermarkSheet, PressingSendFormSpoolsTheFormFilesBody) {
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
 }
 
-TEST_F(WatermarkSheet, AMissingFormFileIsToldAndSpoolsNothing) {
-    ASSERT_TRUE(PressSendForm(u"C:\\Forms\\", u"GONE"));
-    EXPECT_TRUE(SpoolJobsOf(u"Office").empty());
-    const auto boxes = plat::MessageBoxCalls();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"The form file cannot be found.");
+// A missing file, and a name that would reach a file outside the forms folder, are told and
+// send nothing.
+TEST_F(WatermarkSheet, AMissingOrClimbingFormIsToldAndSpoolsNothing) {
+    WriteForm(u"C:\\LETTER.frm", kUel + "@PJL ENTER LANGUAGE=PCLXL\r\n" + kUel);
+    for (const WCHAR* name : {u"GONE", u"..\\LETTER", u"..", u"C:LETTER"}) {
+        plat::ClearMessageBoxCalls();
+        ASSERT_TRUE(PressSendForm(u"C:\\Forms\\", name));
+        EXPECT_TRUE(SpoolJobsOf(u"Office").empty());
+        const auto boxes = plat::MessageBoxCalls();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"The form file cannot be found.");
+    }
 }
 
 // What a user types is kept: a new text watermark takes the typed text and, from it, its name,
