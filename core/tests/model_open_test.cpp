@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -152,6 +153,33 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
     const unsigned long before = Mfm_Recalled();
     EXPECT_EQ(ModelNameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
     EXPECT_EQ(Mfm_Recalled(), before);
+}
+
+// A process that asks for no watch keeps nothing from the driver folder: every open reads the
+// files, a change in place with its time put back among them; once the ask is gone, the watch
+// begins and the files are kept again.
+TEST_F(ModelOpen, AProcessAskingForNoWatchReadsTheDriverFolderAtEveryOpen) {
+    struct NoWatch {
+        NoWatch() { setenv(kNoFolderWatchVariable, "1", 1); }
+        ~NoWatch() { unsetenv(kNoFolderWatchVariable); }
+    };
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    Mfm_Forget();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");  // kept under a watch, before the ask
+    {
+        const NoWatch ask;
+        EXPECT_EQ(Sys_DriverFolderEpoch(), 0u);
+        const unsigned long recalled = Mfm_Recalled();
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
+        RenameModelInPlace();
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+        EXPECT_EQ(Mfm_Recalled(), recalled) << "nothing answered from memory";
+    }
+    EXPECT_NE(Sys_DriverFolderEpoch(), 0u);
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    const unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
 }
 
 // A write of another file in the driver folder leaves the kept model files alone without a look

@@ -12,6 +12,7 @@
 // then no longer holds. Each job ends with a line that says what became of it; --quiet leaves
 // only that line.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include <windows.h>
 
+#include "core/services/folder_epoch.h"
 #include "gdi_page.h"
 #include "job_devmode.h"
 #include "page_description.h"
@@ -280,6 +282,9 @@ int main(int argc, char** argv) {
     }
     if (operands.size() < 2 || operands.size() > 3)
         return Usage("a printer and a page description file are needed");
+    // One job and the process ends: a watch of the driver folder would cost more at the end than
+    // the reads it saves.
+    setenv(kNoFolderWatchVariable, "1", 1);
     // A read that fails half-way (a device, a pipe that breaks) is said like any other fault.
     try {
         return Print(operands[0], operands[1], operands.size() == 3 ? operands[2] : nullptr,
