@@ -149,12 +149,9 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job, int* printed) {
 // The job's closing line: the document, the printer and what the spooler holds of it.
 void SayPrinted(const std::string& document, const std::string& printer, int spoolJob, int pages) {
     uint64_t bytes = 0;
-    std::vector<plat::SpoolJob> jobs;
-    if (plat::ListSpoolJobs(plat::FromUtf8(printer), &jobs) == 0) {
-        for (const plat::SpoolJob& j : jobs) {
-            if (j.id == static_cast<DWORD>(spoolJob)) bytes = j.size;
-        }
-    }
+    // The job alone: a queue of many jobs costs no more.
+    plat::SpoolJob job;
+    if (plat::FindSpoolJob(static_cast<DWORD>(spoolJob), &job) == 0) bytes = job.size;
     std::printf("printed %s on %s as spool job %d: %d page%s, %llu bytes\n",
                 tool::Quoted(document).c_str(), tool::Quoted(printer).c_str(), spoolJob, pages,
                 pages == 1 ? "" : "s", static_cast<unsigned long long>(bytes));
