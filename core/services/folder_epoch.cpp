@@ -178,11 +178,12 @@ bool NoWatchAsked() {
 
 std::uint64_t LookAtFolder() {
     if (NoWatchAsked()) {
-        // A watch begun before the ask is ended: nothing kept under it is vouched for again.
+        // Every look is as if the folder had changed since the last: what was kept is vouched
+        // for by its settled mark alone. A watch begun before the ask is ended.
         FolderWatch& w = TheWatch();
         std::lock_guard hold(w.lock);
         w.End();
-        return w.epoch = 0;
+        return w.epoch = w.next++;
     }
     WCHAR folder[MAX_PATH + 1] = {};
     if (!Sys_GetDriverFolder(folder, sizeof folder)) return 0;

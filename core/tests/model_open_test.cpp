@@ -155,10 +155,10 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
     EXPECT_EQ(Mfm_Recalled(), before);
 }
 
-// A process that asks for no watch keeps nothing from the driver folder: every open reads the
-// files, a change in place with its time put back among them; once the ask is gone, the watch
-// begins and the files are kept again.
-TEST_F(ModelOpen, AProcessAskingForNoWatchReadsTheDriverFolderAtEveryOpen) {
+// A process that asks for no watch gets a new epoch at every look, none of them vouched for by
+// the folder's change records: a kept file counts only by its settled mark, so a change in
+// place with its time put back is read. Once the ask is gone, the watch begins again.
+TEST_F(ModelOpen, AProcessAskingForNoWatchVouchesForKeptFilesByTheirMarksAlone) {
     struct NoWatch {
         NoWatch() { setenv(kNoFolderWatchVariable, "1", 1); }
         ~NoWatch() { unsetenv(kNoFolderWatchVariable); }
@@ -168,14 +168,17 @@ TEST_F(ModelOpen, AProcessAskingForNoWatchReadsTheDriverFolderAtEveryOpen) {
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");  // kept under a watch, before the ask
     {
         const NoWatch ask;
-        EXPECT_EQ(Sys_DriverFolderEpoch(), 0u);
-        const unsigned long recalled = Mfm_Recalled();
+        const std::uint64_t first = Sys_DriverFolderEpoch(), second = Sys_DriverFolderEpoch();
+        EXPECT_NE(first, 0u);
+        EXPECT_NE(second, first);
+        EXPECT_FALSE(Sys_UnchangedSince(model, first)) << "no records without a watch";
+        EXPECT_EQ(Sys_SettledFolderMark(), std::nullopt) << "no folder held without a watch";
         EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
         RenameModelInPlace();
         EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
-        EXPECT_EQ(Mfm_Recalled(), recalled) << "nothing answered from memory";
     }
-    EXPECT_NE(Sys_DriverFolderEpoch(), 0u);
+    const std::uint64_t watched = Sys_DriverFolderEpoch();
+    EXPECT_EQ(Sys_DriverFolderEpoch(), watched) << "the watch holds the epoch again";
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
     const unsigned long recalled = Mfm_Recalled();
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
