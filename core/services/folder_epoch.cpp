@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -170,7 +171,20 @@ FolderWatch& TheWatch() {
     return watch;
 }
 
+bool NoWatchAsked() {
+    const char* value = std::getenv(kNoFolderWatchVariable);
+    return value && *value;
+}
+
 std::uint64_t LookAtFolder() {
+    if (NoWatchAsked()) {
+        // Every look is as if the folder had changed since the last: what was kept is vouched
+        // for by its settled mark alone. A watch begun before the ask is ended.
+        FolderWatch& w = TheWatch();
+        std::lock_guard hold(w.lock);
+        w.End();
+        return w.epoch = w.next++;
+    }
     WCHAR folder[MAX_PATH + 1] = {};
     if (!Sys_GetDriverFolder(folder, sizeof folder)) return 0;
     FolderWatch& w = TheWatch();

@@ -12,6 +12,14 @@
 // changed since it was answered, and never comes back once it has moved on; 0 when the folder
 // cannot be watched, and nothing may be kept. Take it before reading what is kept under it.
 std::uint64_t Sys_DriverFolderEpoch();
+
+// Set (to anything not empty) in the environment of a process that runs one job and ends, such
+// as a command-line print: the driver then watches no folder, and each look answers a new
+// epoch, as after a change in the folder, so that what was kept is vouched for by its settled
+// mark alone. The host ends a folder watch by waiting out the kernel's notification grace
+// period, some milliseconds to tens of them on a busy machine, which such a process would pay
+// at its end. Every module of the process reads it at each look.
+inline constexpr char kNoFolderWatchVariable[] = "VQ_NO_FOLDER_WATCH";
 // Whether `name`, put after a folder, names an entry directly in it, so that the folder's epoch
 // vouches for it: not empty, not "." or "..", and no separator or drive.
 bool Sys_IsNameInFolder(std::u16string_view name);

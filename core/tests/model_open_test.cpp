@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -152,6 +153,36 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
     const unsigned long before = Mfm_Recalled();
     EXPECT_EQ(ModelNameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
     EXPECT_EQ(Mfm_Recalled(), before);
+}
+
+// A process that asks for no watch gets a new epoch at every look, none of them vouched for by
+// the folder's change records: a kept file counts only by its settled mark, so a change in
+// place with its time put back is read. Once the ask is gone, the watch begins again.
+TEST_F(ModelOpen, AProcessAskingForNoWatchVouchesForKeptFilesByTheirMarksAlone) {
+    struct NoWatch {
+        NoWatch() { setenv(kNoFolderWatchVariable, "1", 1); }
+        ~NoWatch() { unsetenv(kNoFolderWatchVariable); }
+    };
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    Mfm_Forget();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");  // kept under a watch, before the ask
+    {
+        const NoWatch ask;
+        const std::uint64_t first = Sys_DriverFolderEpoch(), second = Sys_DriverFolderEpoch();
+        EXPECT_NE(first, 0u);
+        EXPECT_NE(second, first);
+        EXPECT_FALSE(Sys_UnchangedSince(model, first)) << "no records without a watch";
+        EXPECT_EQ(Sys_SettledFolderMark(), std::nullopt) << "no folder held without a watch";
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
+        RenameModelInPlace();
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    }
+    const std::uint64_t watched = Sys_DriverFolderEpoch();
+    EXPECT_EQ(Sys_DriverFolderEpoch(), watched) << "the watch holds the epoch again";
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    const unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "the model file and its base file";
 }
 
 // A write of another file in the driver folder leaves the kept model files alone without a look

@@ -260,6 +260,26 @@ DWORD DeleteSpoolJob(DWORD jobId) {
     return ERROR_SUCCESS;
 }
 
+namespace {
+
+// A row of the jobs' columns as both queries below select them.
+SpoolJob JobOfRow(Stmt& s) {
+    SpoolJob j;
+    j.id = static_cast<DWORD>(s.ColInt(0));
+    j.printer = s.ColText(1);
+    j.document = s.ColText(2);
+    j.outputFile = s.ColText(3);
+    j.dataType = s.ColText(4);
+    j.owner = s.ColText(5);
+    j.status = static_cast<DWORD>(s.ColInt(6));
+    j.pages = static_cast<DWORD>(s.ColInt(7));
+    j.size = static_cast<uint64_t>(s.ColInt(8));
+    if (j.status & JOB_STATUS_SPOOLING) j.size = std::max(j.size, SpooledBytes(j.id));
+    return j;
+}
+
+}  // namespace
+
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
     jobs->clear();
     return WithDb(Access::kReadEach, [&](Transaction& t) {
@@ -267,21 +287,23 @@ DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs) {
                "SELECT id, printer_name, document, output_file, datatype, owner, status,"
                " pages, size FROM jobs WHERE ?1 = '' OR printer = ?1 ORDER BY id");
         s.Text(1, FoldedText(printer));
-        while (s.Row()) {
-            SpoolJob j;
-            j.id = static_cast<DWORD>(s.ColInt(0));
-            j.printer = s.ColText(1);
-            j.document = s.ColText(2);
-            j.outputFile = s.ColText(3);
-            j.dataType = s.ColText(4);
-            j.owner = s.ColText(5);
-            j.status = static_cast<DWORD>(s.ColInt(6));
-            j.pages = static_cast<DWORD>(s.ColInt(7));
-            j.size = static_cast<uint64_t>(s.ColInt(8));
-            if (j.status & JOB_STATUS_SPOOLING) j.size = std::max(j.size, SpooledBytes(j.id));
-            jobs->push_back(std::move(j));
-        }
+        while (s.Row())
+            jobs->push_back(JobOfRow(s));
         return s.error();
+    });
+}
+
+DWORD FindSpoolJob(DWORD jobId, SpoolJob* job) {
+    return WithDb(Access::kReadEach, [&](Transaction& t) {
+        Stmt s(t,
+               "SELECT id, printer_name, document, output_file, datatype, owner, status,"
+               " pages, size FROM jobs WHERE id = ?1");
+        s.Int(1, jobId);
+        if (s.Row()) {
+            *job = JobOfRow(s);
+            return DWORD{ERROR_SUCCESS};
+        }
+        return s.error() != ERROR_SUCCESS ? s.error() : DWORD{ERROR_INVALID_PARAMETER};
     });
 }
 

@@ -162,6 +162,21 @@ TEST_F(SpoolerTest, JobsGetTheirOwnIdsAndFiles) {
     std::vector<plat::SpoolJob> jobs;
     ASSERT_EQ(plat::ListSpoolJobs(u"Office", &jobs), 0u);
     EXPECT_EQ(jobs.size(), 2u);
+
+    // Each job found alone by its number is the job listed.
+    for (const plat::SpoolJob& listed : jobs) {
+        plat::SpoolJob found;
+        ASSERT_EQ(plat::FindSpoolJob(listed.id, &found), 0u) << listed.id;
+        EXPECT_EQ(found.id, listed.id);
+        EXPECT_EQ(found.printer, listed.printer);
+        EXPECT_EQ(found.document, listed.document);
+        EXPECT_EQ(found.status, listed.status);
+        EXPECT_EQ(found.size, listed.size);
+    }
+    EXPECT_EQ(jobs[0].size, 5u);
+    EXPECT_EQ(jobs[1].size, 6u);
+    plat::SpoolJob none;
+    EXPECT_EQ(plat::FindSpoolJob(second + 1, &none), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 // Every process that opens the spooler first reads its whole log back, and the spooler's

@@ -12,6 +12,7 @@
 // then no longer holds. Each job ends with a line that says what became of it; --quiet leaves
 // only that line.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include <windows.h>
 
+#include "core/services/folder_epoch.h"
 #include "gdi_page.h"
 #include "job_devmode.h"
 #include "page_description.h"
@@ -147,12 +149,9 @@ bool PrintPages(HDC dc, plat::host::PageReader& pages, Job* job, int* printed) {
 // The job's closing line: the document, the printer and what the spooler holds of it.
 void SayPrinted(const std::string& document, const std::string& printer, int spoolJob, int pages) {
     uint64_t bytes = 0;
-    std::vector<plat::SpoolJob> jobs;
-    if (plat::ListSpoolJobs(plat::FromUtf8(printer), &jobs) == 0) {
-        for (const plat::SpoolJob& j : jobs) {
-            if (j.id == static_cast<DWORD>(spoolJob)) bytes = j.size;
-        }
-    }
+    // The job alone: a queue of many jobs costs no more.
+    plat::SpoolJob job;
+    if (plat::FindSpoolJob(static_cast<DWORD>(spoolJob), &job) == 0) bytes = job.size;
     std::printf("printed %s on %s as spool job %d: %d page%s, %llu bytes\n",
                 tool::Quoted(document).c_str(), tool::Quoted(printer).c_str(), spoolJob, pages,
                 pages == 1 ? "" : "s", static_cast<unsigned long long>(bytes));
@@ -280,6 +279,9 @@ int main(int argc, char** argv) {
     }
     if (operands.size() < 2 || operands.size() > 3)
         return Usage("a printer and a page description file are needed");
+    // One job and the process ends: a watch of the driver folder would cost more at the end than
+    // the reads it saves.
+    setenv(kNoFolderWatchVariable, "1", 1);
     // A read that fails half-way (a device, a pipe that breaks) is said like any other fault.
     try {
         return Print(operands[0], operands[1], operands.size() == 3 ? operands[2] : nullptr,

@@ -57,6 +57,9 @@ struct SpoolJob {
 
 // Jobs of one printer (empty name: of all printers) in the order they were started.
 DWORD ListSpoolJobs(std::u16string_view printer, std::vector<SpoolJob>* jobs);
+// One job by its number, without reading the others; ERROR_INVALID_PARAMETER for a job not
+// listed.
+DWORD FindSpoolJob(DWORD jobId, SpoolJob* job);
 // Sets a job's status bits as the spooler's own handling would (JOB_STATUS_DELETING while a
 // user deletes a job being printed); ERROR_INVALID_PARAMETER for a job not listed.
 DWORD SetSpoolJobStatus(DWORD jobId, DWORD status);
