@@ -582,6 +582,19 @@ constexpr BuiltIndex BuildIndex() {
 constexpr BuiltIndex kBuilt = BuildIndex();
 static_assert(kBuilt.unique, "a DDMID appears twice in its row");
 
+constexpr DdmAccessById BuildAccessById() {
+    DdmAccessById rows{};
+    for (std::size_t id = 0; id <= kDdmLastId; ++id) {
+        const std::uint16_t cell = kBuilt.index.cells[id];
+        if (cell == 0 || (cell & kDdmCellNoSetting) != 0) {
+            rows[id].road = DdmRoad::kSpecial;
+        } else {
+            rows[id] = kBuilt.index.access[cell - 1];
+        }
+    }
+    return rows;
+}
+
 constexpr const DdmidDescriptor* SlotOf(std::uint16_t id) {
     const std::uint16_t cell = id <= kDdmLastId ? kBuilt.index.cells[id] : 0;
     if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return nullptr;
@@ -675,6 +688,7 @@ static_assert(PairsMatch(), "DMAID pair rows");
 }  // namespace
 
 constexpr DdmIndex kDdmIndex = kBuilt.index;
+alignas(16) constexpr DdmAccessById kDdmAccessById = BuildAccessById();
 
 int Ddm_FindRangeIndex(Ddmid id) {
     const std::uint16_t cell = Ddm_Cell(id);

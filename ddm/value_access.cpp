@@ -18,11 +18,11 @@
 // each call, so the library runs on any x86-64.
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define VQ_DDM_AVX2 1
 #endif
 
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
+#include "value_access_quick.h"
 
 using le::Load16;
 using le::Load32;
@@ -30,15 +30,6 @@ using le::Load64;
 using le::Store16;
 using le::Store32;
 using le::Store64;
-
-// The AVX2 text writer takes the access record whole: GCC would otherwise hand its fields over
-// one by one, more arguments than registers, and the call would go through the stack. Clang
-// knows no such attribute; there the function is only kept out of line.
-#if defined(__clang__)
-#define VQ_DDM_WHOLE_ARGUMENTS gnu::noinline
-#else
-#define VQ_DDM_WHOLE_ARGUMENTS gnu::noipa
-#endif
 
 namespace {
 
@@ -169,15 +160,6 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
 }
 
 #if defined(VQ_DDM_AVX2)
-// Settled when the library loads, so a call tests one byte of its own.
-const bool kHaveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-bool HaveAvx2() {
-    return kHaveAvx2;
-}
-
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32Bytes(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -390,26 +372,66 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     return kDdmOk;
 }
 
-#if defined(VQ_DDM_AVX2)
-// Ddm_ReadSetting of a UTF-16 text with AVX2, its checks included: the common read of a text
-// then runs in two calls that save no registers.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(
-    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value, std::uint16_t* section) {
-    if (section != nullptr) *section = a.section;
+}  // namespace
+
+std::uint16_t Ddm_ReadText(const DdmAccess& a, const void* container, const void* printerRecord,
+                           std::uint16_t* type, std::int32_t* length, void* value) noexcept {
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
-    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
-        return kDdmFailed;
-    }
-    Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
+    return ReadText(a, record + a.place, type, length, static_cast<std::uint8_t*>(value));
+}
+
+#if defined(VQ_DDM_AVX2)
+// Settled when the library loads, so a call tests one byte of its own.
+const bool kDdmHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+namespace {
+
+// Ddm_ReadWideTextAvx2 of a field of fewer than thirty-two units, or past the first thirty-two
+// units of a longer one (`from`, which hold no terminator): out of line, so that the common read
+// keeps to its few registers.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t FinishWideTextAvx2(const DdmAccess& a,
+                                                                        const std::uint8_t* field,
+                                                                        std::uint16_t* type,
+                                                                        std::int32_t* length,
+                                                                        std::uint32_t from) {
     const std::uint32_t limit = a.size / 2u - 1;
-    const std::uint8_t* const field = record + a.place;
-    *length = static_cast<std::int32_t>(
-        2 * (limit >= 32 ? CountLongUnitsAvx2(field, limit) : CountUnitsAvx2(field, limit)) + 2);
+    const std::uint32_t rest = limit - from;
+    const std::uint32_t n = from + (rest >= 32 ? CountLongUnitsAvx2(field + 2 * from, rest)
+                                               : CountUnitsAvx2(field + 2 * from, rest));
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+}  // namespace
+
+// The quick read hands a text over with one jump and its checks made. A text that ends within
+// its first thirty-two units, as most do, is found by one test of two blocks; the rest go on.
+[[gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
+    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
+    std::int32_t* length, void* value) noexcept {
+    Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
+    const std::uint8_t* const field =
+        static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord)) + a.place;
+    // A field of 33 units or more, its last apart, holds the two blocks.
+    if (a.size < 66) return FinishWideTextAvx2(a, field, type, length, 0);
+    const std::uint64_t zeros = ZeroUnits32(field);
+    std::uint32_t n = 32;  // a field of 33 units without terminator in its first 32
+    if (zeros != 0) {
+        n = static_cast<std::uint32_t>(std::countr_zero(zeros)) / 2;
+    } else if (a.size > 67) {
+        return FinishWideTextAvx2(a, field, type, length, 32);
+    }
+    *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
     return kDdmOk;
 }
 #endif
+
+namespace {
 
 #if defined(VQ_DDM_AVX2)
 // A text of `whole` bytes, one to two Words, counted from a Word at each end and, where it ends
@@ -573,15 +595,15 @@ template <typename Word>
     return kDdmOk;
 }
 
+}  // namespace
+
 // Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
 // with AVX2. Callers mostly hand over a text of 17 to 128 units whose terminator is the last unit
 // they give: blocks from each end find that in one test and are stored as they are, with no more
 // than this function's registers; every other text goes on to StoreWideTextAvx2.
-[[VQ_DDM_WHOLE_ARGUMENTS, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                                void* container,
-                                                                                void* printerRecord,
-                                                                                std::int32_t size,
-                                                                                const void* given) {
+[[gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(const DdmAccess& a, void* container,
+                                                            void* printerRecord, std::int32_t size,
+                                                            const void* given) noexcept {
     auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || given == nullptr) return kDdmFailed;
     std::uint8_t* const field = record + a.place;
@@ -646,6 +668,8 @@ template <typename Word>
     }
     return StoreWideTextAvx2(field, data, limitBytes);
 }
+
+namespace {
 #endif
 
 // Texts, and fonts shorter than their field, off the common road.
@@ -884,72 +908,49 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
 }
 
-// Every write that Ddm_WriteSetting does not answer whole, with its arguments, so that it hands
-// over with a jump.
-[[gnu::noinline]] std::uint16_t WriteOther(Ddmid id, void* container, void* printerRecord,
-                                           std::uint16_t type, std::int32_t size,
-                                           const void* value) {
+}  // namespace
+
+// The whole checks, in the order the interface defines them, for every read and write that the
+// quick roads do not answer.
+std::uint16_t Ddm_ReadSettingWhole(Ddmid id, const void* container, const void* printerRecord,
+                                   std::uint16_t* type, std::int32_t* length, void* value,
+                                   std::uint16_t* section) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
+    return ReadFound(*found, container, printerRecord, type, length, value, section);
+}
+
+std::uint16_t Ddm_WriteSettingWhole(Ddmid id, void* container, void* printerRecord,
+                                    std::uint16_t type, std::int32_t size,
+                                    const void* value) noexcept {
     const DdmAccess* found = Find(id);
     if (found == nullptr) return Missing(id, nullptr);
     return WriteFound(*found, container, printerRecord, type, size, value);
 }
 
-}  // namespace
+// A row's identifier is its place in kDdmAccessById.
+std::uint16_t Ddm_ReadSettingOfRow(const DdmAccess& row, const void* container,
+                                   const void* printerRecord, std::uint16_t* type,
+                                   std::int32_t* length, void* value,
+                                   std::uint16_t* section) noexcept {
+    return Ddm_ReadSettingWhole(Ddmid{static_cast<std::uint16_t>(&row - kDdmAccessById.data())},
+                                container, printerRecord, type, length, value, section);
+}
 
-// The wide texts' roads are chosen before anything else is touched, so that their functions
-// and these save no registers: a text's read or write is two calls deep and no more.
+std::uint16_t Ddm_WriteSettingOfRow(const DdmAccess& row, void* container, void* printerRecord,
+                                    std::uint16_t type, std::int32_t size,
+                                    const void* value) noexcept {
+    return Ddm_WriteSettingWhole(Ddmid{static_cast<std::uint16_t>(&row - kDdmAccessById.data())},
+                                 container, printerRecord, type, size, value);
+}
+
 std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
                               std::uint16_t* type, std::int32_t* length, void* value,
                               std::uint16_t* section) noexcept {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, section);
-#if defined(VQ_DDM_AVX2)
-    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText && HaveAvx2()) {
-        return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
-    }
-#endif
-    return ReadFound(*found, container, printerRecord, type, length, value, section);
+    return Ddm_ReadSettingQuick(id, container, printerRecord, type, length, value, section);
 }
 
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
                                std::int32_t size, const void* value) noexcept {
-    const DdmAccess* found = Find(id);
-#if defined(VQ_DDM_AVX2)
-    if (found != nullptr && found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
-        type == found->type && HaveAvx2()) {
-        return WriteWideTextAvx2(*found, container, printerRecord, size, value);
-    }
-#endif
-    // Numbers, flags and whole fonts given in their stored type, the writes made most, whole
-    // here, without a further call; every other write, and every refusal, takes WriteFound's
-    // checks in their order.
-    if (found != nullptr && type == found->type && value != nullptr &&
-        found->road <= DdmRoad::kFont) {
-        const DdmAccess& a = *found;
-        auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
-        const auto* given = static_cast<const std::uint8_t*>(value);
-        if (a.road == DdmRoad::kFont) {
-            const std::uint8_t* data = nullptr;
-            std::memcpy(&data, given, sizeof data);
-            if (record != nullptr && data != nullptr &&
-                size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
-                CopyShort(record + a.place, data, kLogFontSize);
-                return kDdmOk;
-            }
-        } else {
-            // A flag without reported type is always given as 32 bits, whatever the size says.
-            const std::int32_t counted = a.road == DdmRoad::kFlag && a.reportedType == 0 ? 4 : size;
-            if (record != nullptr && counted == static_cast<std::int32_t>(a.width)) {
-                std::uint8_t* const field = record + a.place;
-                if (a.road == DdmRoad::kNumber) {
-                    StoreWidth(field, a.width, LoadWidth(given, a.width));
-                } else {
-                    const std::uint32_t word = Load32(field);
-                    Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
-                }
-                return kDdmOk;
-            }
-        }
-    }
-    return WriteOther(id, container, printerRecord, type, size, value);
+    return Ddm_WriteSettingQuick(id, container, printerRecord, type, size, value);
 }

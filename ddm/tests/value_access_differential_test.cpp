@@ -24,13 +24,14 @@ struct Records {
     bool operator==(const Records&) const = default;
 };
 
-// Random bytes, a third of them zero, so that texts end at every length and flags are mixed;
-// the paired font fields agree in some seeds and not in others.
-Records RandomRecords(std::mt19937& rng, bool pairsAgree) {
+// Random bytes, one in `zeroEvery` of them zero (a third by default), so that texts end at every
+// length and flags are mixed; the paired font fields agree in some seeds and not in others.
+Records RandomRecords(std::mt19937& rng, bool pairsAgree, unsigned zeroEvery = 3) {
     Records r;
     for (Bytes* b : {&r.container, &r.printer}) {
-        for (std::uint8_t& byte : *b)
-            byte = rng() % 3 == 0 ? 0 : static_cast<std::uint8_t>(rng());
+        for (std::uint8_t& byte : *b) {
+            byte = rng() % zeroEvery == 0 ? 0 : static_cast<std::uint8_t>(rng() % 255 + 1);
+        }
     }
     if (pairsAgree) {
         std::memcpy(&r.container[600], &r.container[596], 4);
@@ -88,8 +89,10 @@ class ValueAccessDifferential : public DmaRecordsTest {
 
 TEST_F(ValueAccessDifferential, ReadsAgreeForEveryIdentifier) {
     std::mt19937 rng(1);
-    for (int seed = 0; seed < 4; ++seed) {
-        Records subject = RandomRecords(rng, seed % 2 == 0);
+    // The last seeds have few zeros, so that texts run past the blocks their counts test first,
+    // many to the end of their field.
+    for (int seed = 0; seed < 6; ++seed) {
+        Records subject = RandomRecords(rng, seed % 2 == 0, seed < 4 ? 3 : 300);
         Records model = subject;
         ReadsAgree(subject, model);
         if (HasFatalFailure()) return;
