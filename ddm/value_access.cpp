@@ -434,31 +434,67 @@ namespace {
 namespace {
 
 #if defined(VQ_DDM_AVX2)
-// A text of `whole` bytes, one to two Words, counted from a Word at each end and, where it ends
-// in its last unit, stored from them.
+// A text that ends before the caller's last unit, copied out of line: the short texts' road
+// keeps to its few registers.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t CopyTextAvx2(std::uint8_t* field,
+                                                                  const std::uint8_t* data,
+                                                                  std::uint32_t copied) {
+    CopyAvx2(field, data, copied);
+    return kDdmOk;
+}
+
+// A text of `whole` bytes, one to two Words (4 or 8 bytes), counted from a Word at each end and,
+// where it ends in its last unit, stored from them; the two are tested as one block.
 template <typename Word>
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint16_t WriteShortText(
     std::uint8_t* field, const std::uint8_t* data, std::uint32_t whole) {
     constexpr std::uint32_t kBytes = sizeof(Word);
-    constexpr Word kOnes = static_cast<Word>(0x0001000100010001ull);
-    constexpr Word kHighs = static_cast<Word>(0x8000800080008000ull);
+    static_assert(kBytes == 4 || kBytes == 8);
     Word head, tail;
     std::memcpy(&head, data, kBytes);
     std::memcpy(&tail, data + whole - kBytes, kBytes);
-    // The lowest flag marks the first zero unit; a false one only sits above a true one.
-    const Word inHead = (head - kOnes) & ~head & kHighs;
-    const Word inTail = (tail - kOnes) & ~tail & kHighs;
-    if (inHead == 0 && inTail == 0) return kDdmTooLong;
-    const std::uint32_t end =
-        inHead != 0 ? static_cast<std::uint32_t>(std::countr_zero(inHead)) / 8
-                    : whole - kBytes + static_cast<std::uint32_t>(std::countr_zero(inTail)) / 8;
-    const std::uint32_t copied = (end & ~1u) + 2;
-    if (copied == whole) {
-        std::memcpy(field, &head, kBytes);
-        std::memcpy(field + whole - kBytes, &tail, kBytes);
+    __m128i both;
+    if constexpr (kBytes == 8) {
+        both = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
     } else {
-        CopyAvx2(field, data, copied);
+        both = _mm_cvtsi64_si128(
+            static_cast<long long>(head | static_cast<std::uint64_t>(tail) << 32));
     }
+    // A bit per byte: the head's bytes, then the tail's (and none of the bytes past them).
+    const auto zeros =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(both, _mm_setzero_si128()))) &
+        ((1u << (2 * kBytes)) - 1);
+    if (zeros == 0) return kDdmTooLong;
+    const auto first = static_cast<std::uint32_t>(std::countr_zero(zeros));
+    // A zero in the tail before the head's end is in the head as well.
+    const std::uint32_t end = first < kBytes ? first : whole - 2 * kBytes + first;
+    const std::uint32_t copied = (end & ~1u) + 2;
+    if (copied != whole) return CopyTextAvx2(field, data, copied);
+    std::memcpy(field, &head, kBytes);
+    std::memcpy(field + whole - kBytes, &tail, kBytes);
+    return kDdmOk;
+}
+
+// A text of `whole` bytes, 16 to 32, counted from a block at each end and, where it ends in its
+// last unit, stored from them.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint16_t WriteBlockText(
+    std::uint8_t* field, const std::uint8_t* data, std::uint32_t whole) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole - 16));
+    const auto headZeros =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(head, zero)));
+    const auto tailZeros =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(tail, zero)));
+    // A zero in the tail before the head's end is in the head as well.
+    if (headZeros == 0 && tailZeros == 0) return kDdmTooLong;
+    const std::uint32_t end = headZeros != 0
+                                  ? static_cast<std::uint32_t>(std::countr_zero(headZeros))
+                                  : whole - 16 + std::countr_zero(tailZeros);
+    const std::uint32_t copied = (end & ~1u) + 2;
+    if (copied != whole) return CopyTextAvx2(field, data, copied);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field + whole - 16), tail);
     return kDdmOk;
 }
 
@@ -512,28 +548,7 @@ template <typename Word>
                           : WriteShortText<std::uint32_t>(field, data, whole);
     }
     // 16 to 32 bytes: a block from each end, counted and stored alike.
-    if (whole >= 16 && whole <= 32) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole - 16));
-        const auto headZeros =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(head, zero)));
-        const auto tailZeros =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(tail, zero)));
-        // A zero in the tail before the head's end is in the head as well.
-        if (headZeros == 0 && tailZeros == 0) return kDdmTooLong;
-        const std::uint32_t end = headZeros != 0
-                                      ? static_cast<std::uint32_t>(std::countr_zero(headZeros))
-                                      : whole - 16 + std::countr_zero(tailZeros);
-        const std::uint32_t copied = (end & ~1u) + 2;
-        if (copied == whole) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(field), head);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + whole - 16), tail);
-        } else {
-            CopyAvx2(field, data, copied);
-        }
-        return kDdmOk;
-    }
+    if (whole >= 16 && whole <= 32) return WriteBlockText(field, data, whole);
     // 129 to 288 bytes, a file name mostly: four blocks from each end and, past 256 bytes, one
     // between them, counted and stored alike (named one by one: in an array the compiler keeps
     // them in memory).
@@ -595,6 +610,42 @@ template <typename Word>
     return kDdmOk;
 }
 
+// Ddm_WriteWideTextAvx2 of 129 to 256 bytes, a file name mostly, out of line, so that the short
+// texts' road saves no registers: four blocks from the start, four to the end, and where the
+// terminator is the last unit given they are stored as they are.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteLongTextAvx2(std::uint8_t* field,
+                                                                       const std::uint8_t* data,
+                                                                       std::uint32_t limitBytes) {
+    const std::uint32_t whole = limitBytes & ~1u;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tail = Load32Bytes(data + whole - 32);
+    const bool tailEnds = MaskOf(_mm256_cmpeq_epi16(tail, zero)) == 0xc0000000u;
+    const __m256i head = Load32Bytes(data);
+    const std::uint8_t* const back = data + whole - 128;
+    const __m256i h1 = Load32Bytes(data + 32), h2 = Load32Bytes(data + 64);
+    const __m256i h3 = Load32Bytes(data + 96), t0 = Load32Bytes(back);
+    const __m256i t1 = Load32Bytes(back + 32), t2 = Load32Bytes(back + 64);
+    const __m256i zeros = _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(h1, zero)),
+            _mm256_or_si256(_mm256_cmpeq_epi16(h2, zero), _mm256_cmpeq_epi16(h3, zero))),
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(t0, zero), _mm256_cmpeq_epi16(t1, zero)),
+                        _mm256_cmpeq_epi16(t2, zero)));
+    if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
+        std::uint8_t* const fieldBack = field + whole - 128;
+        Store32Bytes(field, head);
+        Store32Bytes(field + 32, h1);
+        Store32Bytes(field + 64, h2);
+        Store32Bytes(field + 96, h3);
+        Store32Bytes(fieldBack, t0);
+        Store32Bytes(fieldBack + 32, t1);
+        Store32Bytes(fieldBack + 64, t2);
+        Store32Bytes(fieldBack + 96, tail);
+        return kDdmOk;
+    }
+    return StoreWideTextAvx2(field, data, limitBytes);
+}
+
 }  // namespace
 
 // Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
@@ -613,39 +664,21 @@ template <typename Word>
     if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
     const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
     const std::uint32_t whole = limitBytes & ~1u;
-    if (whole > 32 && whole <= 256) {
+    // Short texts first, without a further call: a word or block from each end.
+    if (whole >= 16 && whole <= 32) return WriteBlockText(field, data, whole);
+    if (whole >= 4 && whole < 16) {
+        return whole >= 8 ? WriteShortText<std::uint64_t>(field, data, whole)
+                          : WriteShortText<std::uint32_t>(field, data, whole);
+    }
+    if (whole > 128 && whole <= 256) return WriteLongTextAvx2(field, data, limitBytes);
+    if (whole > 32 && whole <= 128) {
         // The other blocks end before the last unit, the tail block ends with it: the text ends
         // there when they have no zero unit and the tail's only one is its last.
         const __m256i zero = _mm256_setzero_si256();
         const __m256i tail = Load32Bytes(data + whole - 32);
         const bool tailEnds = MaskOf(_mm256_cmpeq_epi16(tail, zero)) == 0xc0000000u;
         const __m256i head = Load32Bytes(data);
-        if (whole > 128) {
-            // A file name mostly: four blocks from the start, four to the end.
-            const std::uint8_t* const back = data + whole - 128;
-            const __m256i h1 = Load32Bytes(data + 32), h2 = Load32Bytes(data + 64);
-            const __m256i h3 = Load32Bytes(data + 96), t0 = Load32Bytes(back);
-            const __m256i t1 = Load32Bytes(back + 32), t2 = Load32Bytes(back + 64);
-            const __m256i zeros = _mm256_or_si256(
-                _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(h1, zero)),
-                    _mm256_or_si256(_mm256_cmpeq_epi16(h2, zero), _mm256_cmpeq_epi16(h3, zero))),
-                _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi16(t0, zero), _mm256_cmpeq_epi16(t1, zero)),
-                    _mm256_cmpeq_epi16(t2, zero)));
-            if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
-                std::uint8_t* const fieldBack = field + whole - 128;
-                Store32Bytes(field, head);
-                Store32Bytes(field + 32, h1);
-                Store32Bytes(field + 64, h2);
-                Store32Bytes(field + 96, h3);
-                Store32Bytes(fieldBack, t0);
-                Store32Bytes(fieldBack + 32, t1);
-                Store32Bytes(fieldBack + 64, t2);
-                Store32Bytes(fieldBack + 96, tail);
-                return kDdmOk;
-            }
-        } else if (whole <= 64) {
+        if (whole <= 64) {
             const __m256i headZeros = _mm256_cmpeq_epi16(head, zero);
             if (tailEnds && _mm256_testz_si256(headZeros, headZeros)) {
                 Store32Bytes(field, head);
