@@ -409,7 +409,8 @@ namespace {
 }  // namespace
 
 // The quick read hands a text over with one jump and its checks made. A text that ends within
-// its first thirty-two units, as most do, is found by one test of two blocks; the rest go on.
+// its first thirty-two units, as most do, is found by one test of two blocks, one of a field of
+// 64 units or more within its first 64 by two; the rest go on.
 [[gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept {
@@ -422,6 +423,11 @@ namespace {
     std::uint32_t n = 32;  // a field of 33 units without terminator in its first 32
     if (zeros != 0) {
         n = static_cast<std::uint32_t>(std::countr_zero(zeros)) / 2;
+    } else if (a.size >= 130) {
+        // A file name's field: its next thirty-two units here too.
+        const std::uint64_t next = ZeroUnits32(field + 64);
+        if (next == 0) return FinishWideTextAvx2(a, field, type, length, 64);
+        n = 32 + static_cast<std::uint32_t>(std::countr_zero(next)) / 2;
     } else if (a.size > 67) {
         return FinishWideTextAvx2(a, field, type, length, 32);
     }
