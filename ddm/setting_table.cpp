@@ -619,7 +619,7 @@ constexpr bool NamesMatch() {
 }
 static_assert(NamesMatch(), "a setting name and its row disagree");
 
-// The engine's roads rely on these: numbers are at most 4 bytes wide and report no text or
+// The engine's roads rely on these: numbers are 1, 2 or 4 bytes wide and report no text or
 // font; texts and fonts report their own type; a flag is a bit of a 32-bit word.
 constexpr bool AccessesSound() {
     for (std::size_t n = 0; n < kDdmidDescriptorCount; ++n) {
@@ -627,7 +627,12 @@ constexpr bool AccessesSound() {
         const DdmidDescriptor& d = *kBuilt.index.descriptor[n];
         const bool field = a.kind == DdmAccessKind::kText || a.kind == DdmAccessKind::kByteText ||
                            a.kind == DdmAccessKind::kFont;
-        if (field ? a.reportedType != 0 : (a.width > 4 || a.reportedWidth > 4)) return false;
+        const auto whole = [](std::uint32_t width) {
+            return width == 1 || width == 2 || width == 4;
+        };
+        if (field ? a.reportedType != 0 : !(whole(a.width) && whole(a.reportedWidth))) {
+            return false;
+        }
         if (a.kind == DdmAccessKind::kFlag && (a.mask == 0 || a.width != 4)) return false;
         if (a.size != d.size || SlotOf(Raw(d.ddmid)) != &d) return false;
         const std::size_t sectionStart = a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;

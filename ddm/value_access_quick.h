@@ -129,22 +129,20 @@
         const std::uint32_t cap = (static_cast<std::uint32_t>(a.road) - 1u) | 1u;
         const std::uint32_t v = std::min(le::Load32(record + a.place) & a.mask, cap);
         const std::uint8_t reportedWidth = a.reportedWidth;
-        // The value buffer is written for the reported width only.
-        if (reportedWidth == 1) {
-            *out = static_cast<std::uint8_t>(v);
+        // The value buffer is written for the reported width only: 4, 2 or 1 (the table checks
+        // it), the flags' 4 first.
+        if (reportedWidth == 4) {
+            le::Store32(out, v);
         } else if (reportedWidth == 2) {
             le::Store16(out, static_cast<std::uint16_t>(v));
         } else {
-            le::Store32(out, v);
+            *out = static_cast<std::uint8_t>(v);
         }
         *length = reportedWidth;
-    } else if (a.road == DdmRoad::kFont) {
-        // Its offset inside its section; only section 1 starts past the record's start.
-        le::Store64(
-            out,
-            a.place - (sectionOf == kSectionDeviceRecord ? std::uint32_t{kDriverDevmodeSize} : 0u));
-        *length = static_cast<std::int32_t>(kLogFontSize);
-    } else {
+        *type = a.reported;
+        return kDdmOk;
+    }
+    if (a.road != DdmRoad::kFont) [[unlikely]] {
 #if defined(VQ_DDM_AVX2)
         if (kDdmHaveAvx2 && a.kind == DdmAccessKind::kText) {
             return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
@@ -152,6 +150,11 @@
 #endif
         return Ddm_ReadText(a, container, printerRecord, type, length, value);
     }
+    // A font: its offset inside its section; only section 1 starts past the record's start.
+    le::Store64(
+        out,
+        a.place - (sectionOf == kSectionDeviceRecord ? std::uint32_t{kDriverDevmodeSize} : 0u));
+    *length = static_cast<std::int32_t>(kLogFontSize);
     *type = a.reported;
     return kDdmOk;
 }
