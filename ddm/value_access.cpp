@@ -374,12 +374,6 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
 
 }  // namespace
 
-std::uint16_t Ddm_ReadText(const DdmAccess& a, const void* container, const void* printerRecord,
-                           std::uint16_t* type, std::int32_t* length, void* value) noexcept {
-    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
-    return ReadText(a, record + a.place, type, length, static_cast<std::uint8_t*>(value));
-}
-
 #if defined(VQ_DDM_AVX2)
 // Settled when the library loads, so a call tests one byte of its own.
 const bool kDdmHaveAvx2 = [] {
@@ -414,9 +408,12 @@ namespace {
 [[gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept {
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
     Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
-    const std::uint8_t* const field =
-        static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord)) + a.place;
+    const std::uint8_t* const field = record + a.place;
     // A field of 33 units or more, its last apart, holds the two blocks.
     if (a.size < 66) return FinishWideTextAvx2(a, field, type, length, 0);
     const std::uint64_t zeros = ZeroUnits32(field);

@@ -45,15 +45,12 @@
                                                       void* printerRecord, std::uint16_t type,
                                                       std::int32_t size,
                                                       const void* value) noexcept;
-// The read of a text whose section is written and whose record and out pointers are checked:
-// its offset, its length counted up to its terminator, its type.
-[[VQ_DDM_HIDDEN]] std::uint16_t Ddm_ReadText(const DdmAccess& a, const void* container,
-                                             const void* printerRecord, std::uint16_t* type,
-                                             std::int32_t* length, void* value) noexcept;
 #if defined(VQ_DDM_AVX2)
 // True where the processor has AVX2, settled when the library loads (false before).
 [[VQ_DDM_HIDDEN]] extern const bool kDdmHaveAvx2;
-// Ddm_ReadText of a UTF-16 text.
+// The read of a UTF-16 text whose section is written, the rest of its checks included: its
+// offset, its length counted up to its terminator, its type. Its arguments lie in registers,
+// so it needs no frame of its own.
 [[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept;
@@ -105,8 +102,14 @@
         return Ddm_ReadSettingWhole(id, container, printerRecord, type, length, value, section);
     }
     const DdmAccess& a = *Ddm_QuickRow(id);
-    // Numbers, flags, fonts and texts share the road up to their value.
-    if (a.road > DdmRoad::kText) [[unlikely]] {
+    // Numbers, flags and fonts share the road up to their value; texts take theirs at once.
+    if (a.road > DdmRoad::kFont) [[unlikely]] {
+#if defined(VQ_DDM_AVX2)
+        if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && kDdmHaveAvx2) {
+            if (section != nullptr) *section = a.section;
+            return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
+        }
+#endif
         return Ddm_ReadSettingOfRow(a, container, printerRecord, type, length, value, section);
     }
     // Fields are read once, each just before it is needed (a field read early holds a register
@@ -141,14 +144,6 @@
         *length = reportedWidth;
         *type = a.reported;
         return kDdmOk;
-    }
-    if (a.road != DdmRoad::kFont) [[unlikely]] {
-#if defined(VQ_DDM_AVX2)
-        if (kDdmHaveAvx2 && a.kind == DdmAccessKind::kText) {
-            return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
-        }
-#endif
-        return Ddm_ReadText(a, container, printerRecord, type, length, value);
     }
     // A font: its offset inside its section; only section 1 starts past the record's start.
     le::Store64(
