@@ -667,13 +667,6 @@ template <typename Word>
     if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
     const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
     const std::uint32_t whole = limitBytes & ~1u;
-    // Short texts first, without a further call: a word or block from each end.
-    if (whole >= 16 && whole <= 32) return WriteBlockText(field, data, whole);
-    if (whole >= 4 && whole < 16) {
-        return whole >= 8 ? WriteShortText<std::uint64_t>(field, data, whole)
-                          : WriteShortText<std::uint32_t>(field, data, whole);
-    }
-    if (whole > 128 && whole <= 256) return WriteLongTextAvx2(field, data, limitBytes);
     if (whole > 32 && whole <= 128) {
         // The other blocks end before the last unit, the tail block ends with it: the text ends
         // there when they have no zero unit and the tail's only one is its last.
@@ -702,6 +695,13 @@ template <typename Word>
             }
         }
     }
+    // Short texts without a further call too: a word or block from each end.
+    if (whole >= 16 && whole <= 32) return WriteBlockText(field, data, whole);
+    if (whole >= 4 && whole < 16) {
+        return whole >= 8 ? WriteShortText<std::uint64_t>(field, data, whole)
+                          : WriteShortText<std::uint32_t>(field, data, whole);
+    }
+    if (whole > 128 && whole <= 256) return WriteLongTextAvx2(field, data, limitBytes);
     return StoreWideTextAvx2(field, data, limitBytes);
 }
 
