@@ -167,13 +167,17 @@ void Pair(benchmark::State& state, const Case& c) {
     std::uint8_t* const to = arena.twin() + (c.write ? PlaceOfWrite(arena) : 0);
     std::vector<double> subjects, baselines, multiples;
     for (auto _ : state) {
+        // A loop of each direction, so that the subject's batch, like the baseline's, makes its
+        // calls and nothing else.
         const auto start = Clock::now();
-        for (int k = 0; k < kBatch; ++k) {
-            if (c.write) {
+        if (c.write) {
+            for (int k = 0; k < kBatch; ++k) {
                 benchmark::DoNotOptimize(
                     dma_SetValue(c.id, container, printer, c.type, c.size, value));
                 benchmark::ClobberMemory();
-            } else {
+            }
+        } else {
+            for (int k = 0; k < kBatch; ++k) {
                 benchmark::DoNotOptimize(
                     dma_GetValue(c.id, container, printer, &type, &length, &out, &section));
                 benchmark::DoNotOptimize(out);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -162,12 +163,59 @@ void BM_JobToPortDirectly(benchmark::State& state) {
 }
 BENCHMARK(BM_JobToPortDirectly)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// One job's writes, timed alone, as SendJob makes them.
+double TimedJob(const MONITOR2& entries, HANDLE port, DWORD job) {
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    if (!entries.pfnStartDocPort(port, const_cast<LPWSTR>(u"Office"), job, 1,
+                                 reinterpret_cast<LPBYTE>(&doc)))
+        std::abort();
+    BYTE* data = const_cast<BYTE*>(JobBytes().data());
+    const auto start = std::chrono::steady_clock::now();
+    size_t at = 0;
+    while (at < kJobBytes) {
+        DWORD piece = static_cast<DWORD>(std::min<size_t>(kPiece, kJobBytes - at));
+        DWORD written = 0;
+        if (!entries.pfnWritePort(port, data + at, piece, &written)) std::abort();
+        at += written;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    entries.pfnEndDocPort(port);
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// The goal's pairs: a job through the monitor and a job to the port directly in turns, the
+// order swapped every pair, so that both meet the same moments of a loaded machine. A 50 MB
+// job is a copy of 50 MB, whose speed swings with what other programs do to the memory and the
+// shared cache from one job to the next (by up to twice in the runs of one minute): the two
+// benchmarks above, each alone for a while, take their fastest from different moments. The
+// counters are the medians of each side's jobs (microseconds).
+void BM_JobPairs(benchmark::State& state) {
+    Machine& m = SetUp();
+    JobBytes();
+    std::vector<double> subject, floor;
+    bool subjectFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isSubject = (turn == 0) == subjectFirst;
+            const DWORD job = NewSpoolJob();
+            const double seconds = isSubject
+                                       ? TimedJob(*m.table, m.monitorPort, job)
+                                       : TimedJob(*plat::ScriptedPortMonitor(), m.directPort, job);
+            (isSubject ? subject : floor).push_back(seconds);
+        }
+        subjectFirst = !subjectFirst;
+    }
+    state.counters["subject_us"] = 1e6 * MedianOf(subject);
+    state.counters["floor_us"] = 1e6 * MedianOf(floor);
+}
+BENCHMARK(BM_JobPairs)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
                         {{"50 MB job through the monitor's WritePort",
-                          {{"BM_JobThroughMonitor"}},
-                          {{"BM_JobToPortDirectly"}},
+                          {{"BM_JobPairs", 1, "subject_us"}},
+                          {{"BM_JobPairs", 1, "floor_us"}},
                           1.2}});
 }

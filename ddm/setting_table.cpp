@@ -582,6 +582,19 @@ constexpr BuiltIndex BuildIndex() {
 constexpr BuiltIndex kBuilt = BuildIndex();
 static_assert(kBuilt.unique, "a DDMID appears twice in its row");
 
+constexpr DdmAccessById BuildAccessById() {
+    DdmAccessById rows{};
+    for (std::size_t id = 0; id <= kDdmLastId; ++id) {
+        const std::uint16_t cell = kBuilt.index.cells[id];
+        if (cell == 0 || (cell & kDdmCellNoSetting) != 0) {
+            rows[id].road = DdmRoad::kSpecial;
+        } else {
+            rows[id] = kBuilt.index.access[cell - 1];
+        }
+    }
+    return rows;
+}
+
 constexpr const DdmidDescriptor* SlotOf(std::uint16_t id) {
     const std::uint16_t cell = id <= kDdmLastId ? kBuilt.index.cells[id] : 0;
     if (cell == 0 || (cell & kDdmCellNoSetting) != 0) return nullptr;
@@ -606,7 +619,7 @@ constexpr bool NamesMatch() {
 }
 static_assert(NamesMatch(), "a setting name and its row disagree");
 
-// The engine's roads rely on these: numbers are at most 4 bytes wide and report no text or
+// The engine's roads rely on these: numbers are 1, 2 or 4 bytes wide and report no text or
 // font; texts and fonts report their own type; a flag is a bit of a 32-bit word.
 constexpr bool AccessesSound() {
     for (std::size_t n = 0; n < kDdmidDescriptorCount; ++n) {
@@ -614,7 +627,12 @@ constexpr bool AccessesSound() {
         const DdmidDescriptor& d = *kBuilt.index.descriptor[n];
         const bool field = a.kind == DdmAccessKind::kText || a.kind == DdmAccessKind::kByteText ||
                            a.kind == DdmAccessKind::kFont;
-        if (field ? a.reportedType != 0 : (a.width > 4 || a.reportedWidth > 4)) return false;
+        const auto whole = [](std::uint32_t width) {
+            return width == 1 || width == 2 || width == 4;
+        };
+        if (field ? a.reportedType != 0 : !(whole(a.width) && whole(a.reportedWidth))) {
+            return false;
+        }
         if (a.kind == DdmAccessKind::kFlag && (a.mask == 0 || a.width != 4)) return false;
         if (a.size != d.size || SlotOf(Raw(d.ddmid)) != &d) return false;
         const std::size_t sectionStart = a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
@@ -675,6 +693,7 @@ static_assert(PairsMatch(), "DMAID pair rows");
 }  // namespace
 
 constexpr DdmIndex kDdmIndex = kBuilt.index;
+alignas(16) constexpr DdmAccessById kDdmAccessById = BuildAccessById();
 
 int Ddm_FindRangeIndex(Ddmid id) {
     const std::uint16_t cell = Ddm_Cell(id);

@@ -18,11 +18,11 @@
 // each call, so the library runs on any x86-64.
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define VQ_DDM_AVX2 1
 #endif
 
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
+#include "value_access_quick.h"
 
 using le::Load16;
 using le::Load32;
@@ -30,15 +30,6 @@ using le::Load64;
 using le::Store16;
 using le::Store32;
 using le::Store64;
-
-// The AVX2 text writer takes the access record whole: GCC would otherwise hand its fields over
-// one by one, more arguments than registers, and the call would go through the stack. Clang
-// knows no such attribute; there the function is only kept out of line.
-#if defined(__clang__)
-#define VQ_DDM_WHOLE_ARGUMENTS gnu::noinline
-#else
-#define VQ_DDM_WHOLE_ARGUMENTS gnu::noipa
-#endif
 
 namespace {
 
@@ -169,15 +160,6 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
 }
 
 #if defined(VQ_DDM_AVX2)
-// Settled when the library loads, so a call tests one byte of its own.
-const bool kHaveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-bool HaveAvx2() {
-    return kHaveAvx2;
-}
-
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32Bytes(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -390,53 +372,132 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
     return kDdmOk;
 }
 
+}  // namespace
+
 #if defined(VQ_DDM_AVX2)
-// Ddm_ReadSetting of a UTF-16 text with AVX2, its checks included: the common read of a text
-// then runs in two calls that save no registers.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t ReadWideTextAvx2(
+// Settled when the library loads, so a call tests one byte of its own.
+const bool kDdmHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+namespace {
+
+// Ddm_ReadWideTextAvx2 of a field of fewer than thirty-two units, or past the first thirty-two
+// units of a longer one (`from`, which hold no terminator): out of line, so that the common read
+// keeps to its few registers.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t FinishWideTextAvx2(const DdmAccess& a,
+                                                                        const std::uint8_t* field,
+                                                                        std::uint16_t* type,
+                                                                        std::int32_t* length,
+                                                                        std::uint32_t from) {
+    const std::uint32_t limit = a.size / 2u - 1;
+    const std::uint32_t rest = limit - from;
+    const std::uint32_t n = from + (rest >= 32 ? CountLongUnitsAvx2(field + 2 * from, rest)
+                                               : CountUnitsAvx2(field + 2 * from, rest));
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+}  // namespace
+
+// The quick read hands a text over with one jump and its checks made. A text that ends within
+// its first thirty-two units, as most do, is found by one test of two blocks, one of a field of
+// 64 units or more within its first 64 by two; the rest go on.
+[[gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value, std::uint16_t* section) {
-    if (section != nullptr) *section = a.section;
+    std::int32_t* length, void* value) noexcept {
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
         return kDdmFailed;
     }
     Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
-    const std::uint32_t limit = a.size / 2u - 1;
     const std::uint8_t* const field = record + a.place;
-    *length = static_cast<std::int32_t>(
-        2 * (limit >= 32 ? CountLongUnitsAvx2(field, limit) : CountUnitsAvx2(field, limit)) + 2);
+    // A field of 33 units or more, its last apart, holds the two blocks.
+    if (a.size < 66) return FinishWideTextAvx2(a, field, type, length, 0);
+    const std::uint64_t zeros = ZeroUnits32(field);
+    std::uint32_t n = 32;  // a field of 33 units without terminator in its first 32
+    if (zeros != 0) {
+        n = static_cast<std::uint32_t>(std::countr_zero(zeros)) / 2;
+    } else if (a.size >= 130) {
+        // A file name's field: its next thirty-two units here too.
+        const std::uint64_t next = ZeroUnits32(field + 64);
+        if (next == 0) return FinishWideTextAvx2(a, field, type, length, 64);
+        n = 32 + static_cast<std::uint32_t>(std::countr_zero(next)) / 2;
+    } else if (a.size > 67) {
+        return FinishWideTextAvx2(a, field, type, length, 32);
+    }
+    *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
     return kDdmOk;
 }
 #endif
 
+namespace {
+
 #if defined(VQ_DDM_AVX2)
-// A text of `whole` bytes, one to two Words, counted from a Word at each end and, where it ends
-// in its last unit, stored from them.
+// A text that ends before the caller's last unit, copied out of line: the short texts' road
+// keeps to its few registers.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t CopyTextAvx2(std::uint8_t* field,
+                                                                  const std::uint8_t* data,
+                                                                  std::uint32_t copied) {
+    CopyAvx2(field, data, copied);
+    return kDdmOk;
+}
+
+// A text of `whole` bytes, one to two Words (4 or 8 bytes), counted from a Word at each end and,
+// where it ends in its last unit, stored from them; the two are tested as one block.
 template <typename Word>
 [[gnu::target("avx2"), gnu::always_inline]] inline std::uint16_t WriteShortText(
     std::uint8_t* field, const std::uint8_t* data, std::uint32_t whole) {
     constexpr std::uint32_t kBytes = sizeof(Word);
-    constexpr Word kOnes = static_cast<Word>(0x0001000100010001ull);
-    constexpr Word kHighs = static_cast<Word>(0x8000800080008000ull);
+    static_assert(kBytes == 4 || kBytes == 8);
     Word head, tail;
     std::memcpy(&head, data, kBytes);
     std::memcpy(&tail, data + whole - kBytes, kBytes);
-    // The lowest flag marks the first zero unit; a false one only sits above a true one.
-    const Word inHead = (head - kOnes) & ~head & kHighs;
-    const Word inTail = (tail - kOnes) & ~tail & kHighs;
-    if (inHead == 0 && inTail == 0) return kDdmTooLong;
-    const std::uint32_t end =
-        inHead != 0 ? static_cast<std::uint32_t>(std::countr_zero(inHead)) / 8
-                    : whole - kBytes + static_cast<std::uint32_t>(std::countr_zero(inTail)) / 8;
-    const std::uint32_t copied = (end & ~1u) + 2;
-    if (copied == whole) {
-        std::memcpy(field, &head, kBytes);
-        std::memcpy(field + whole - kBytes, &tail, kBytes);
+    __m128i both;
+    if constexpr (kBytes == 8) {
+        both = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
     } else {
-        CopyAvx2(field, data, copied);
+        both = _mm_cvtsi64_si128(
+            static_cast<long long>(head | static_cast<std::uint64_t>(tail) << 32));
     }
+    // A bit per byte: the head's bytes, then the tail's (and none of the bytes past them).
+    const auto zeros =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(both, _mm_setzero_si128()))) &
+        ((1u << (2 * kBytes)) - 1);
+    if (zeros == 0) return kDdmTooLong;
+    const auto first = static_cast<std::uint32_t>(std::countr_zero(zeros));
+    // A zero in the tail before the head's end is in the head as well.
+    const std::uint32_t end = first < kBytes ? first : whole - 2 * kBytes + first;
+    const std::uint32_t copied = (end & ~1u) + 2;
+    if (copied != whole) return CopyTextAvx2(field, data, copied);
+    std::memcpy(field, &head, kBytes);
+    std::memcpy(field + whole - kBytes, &tail, kBytes);
+    return kDdmOk;
+}
+
+// A text of `whole` bytes, 16 to 32, counted from a block at each end and, where it ends in its
+// last unit, stored from them.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint16_t WriteBlockText(
+    std::uint8_t* field, const std::uint8_t* data, std::uint32_t whole) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole - 16));
+    const auto headZeros =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(head, zero)));
+    const auto tailZeros =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(tail, zero)));
+    // A zero in the tail before the head's end is in the head as well.
+    if (headZeros == 0 && tailZeros == 0) return kDdmTooLong;
+    const std::uint32_t end = headZeros != 0
+                                  ? static_cast<std::uint32_t>(std::countr_zero(headZeros))
+                                  : whole - 16 + std::countr_zero(tailZeros);
+    const std::uint32_t copied = (end & ~1u) + 2;
+    if (copied != whole) return CopyTextAvx2(field, data, copied);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field + whole - 16), tail);
     return kDdmOk;
 }
 
@@ -490,28 +551,7 @@ template <typename Word>
                           : WriteShortText<std::uint32_t>(field, data, whole);
     }
     // 16 to 32 bytes: a block from each end, counted and stored alike.
-    if (whole >= 16 && whole <= 32) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole - 16));
-        const auto headZeros =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(head, zero)));
-        const auto tailZeros =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(tail, zero)));
-        // A zero in the tail before the head's end is in the head as well.
-        if (headZeros == 0 && tailZeros == 0) return kDdmTooLong;
-        const std::uint32_t end = headZeros != 0
-                                      ? static_cast<std::uint32_t>(std::countr_zero(headZeros))
-                                      : whole - 16 + std::countr_zero(tailZeros);
-        const std::uint32_t copied = (end & ~1u) + 2;
-        if (copied == whole) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(field), head);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + whole - 16), tail);
-        } else {
-            CopyAvx2(field, data, copied);
-        }
-        return kDdmOk;
-    }
+    if (whole >= 16 && whole <= 32) return WriteBlockText(field, data, whole);
     // 129 to 288 bytes, a file name mostly: four blocks from each end and, past 256 bytes, one
     // between them, counted and stored alike (named one by one: in an array the compiler keeps
     // them in memory).
@@ -573,15 +613,51 @@ template <typename Word>
     return kDdmOk;
 }
 
+// Ddm_WriteWideTextAvx2 of 129 to 256 bytes, a file name mostly, out of line, so that the short
+// texts' road saves no registers: four blocks from the start, four to the end, and where the
+// terminator is the last unit given they are stored as they are.
+[[gnu::noinline, gnu::target("avx2")]] std::uint16_t WriteLongTextAvx2(std::uint8_t* field,
+                                                                       const std::uint8_t* data,
+                                                                       std::uint32_t limitBytes) {
+    const std::uint32_t whole = limitBytes & ~1u;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tail = Load32Bytes(data + whole - 32);
+    const bool tailEnds = MaskOf(_mm256_cmpeq_epi16(tail, zero)) == 0xc0000000u;
+    const __m256i head = Load32Bytes(data);
+    const std::uint8_t* const back = data + whole - 128;
+    const __m256i h1 = Load32Bytes(data + 32), h2 = Load32Bytes(data + 64);
+    const __m256i h3 = Load32Bytes(data + 96), t0 = Load32Bytes(back);
+    const __m256i t1 = Load32Bytes(back + 32), t2 = Load32Bytes(back + 64);
+    const __m256i zeros = _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(h1, zero)),
+            _mm256_or_si256(_mm256_cmpeq_epi16(h2, zero), _mm256_cmpeq_epi16(h3, zero))),
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(t0, zero), _mm256_cmpeq_epi16(t1, zero)),
+                        _mm256_cmpeq_epi16(t2, zero)));
+    if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
+        std::uint8_t* const fieldBack = field + whole - 128;
+        Store32Bytes(field, head);
+        Store32Bytes(field + 32, h1);
+        Store32Bytes(field + 64, h2);
+        Store32Bytes(field + 96, h3);
+        Store32Bytes(fieldBack, t0);
+        Store32Bytes(fieldBack + 32, t1);
+        Store32Bytes(fieldBack + 64, t2);
+        Store32Bytes(fieldBack + 96, tail);
+        return kDdmOk;
+    }
+    return StoreWideTextAvx2(field, data, limitBytes);
+}
+
+}  // namespace
+
 // Ddm_WriteSetting's checks, Store's and StoreField for a UTF-16 text given in its own type,
 // with AVX2. Callers mostly hand over a text of 17 to 128 units whose terminator is the last unit
 // they give: blocks from each end find that in one test and are stored as they are, with no more
 // than this function's registers; every other text goes on to StoreWideTextAvx2.
-[[VQ_DDM_WHOLE_ARGUMENTS, gnu::target("avx2")]] std::uint16_t WriteWideTextAvx2(const DdmAccess& a,
-                                                                                void* container,
-                                                                                void* printerRecord,
-                                                                                std::int32_t size,
-                                                                                const void* given) {
+[[gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(const DdmAccess& a, void* container,
+                                                            void* printerRecord, std::int32_t size,
+                                                            const void* given) noexcept {
     auto* const record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || given == nullptr) return kDdmFailed;
     std::uint8_t* const field = record + a.place;
@@ -591,39 +667,14 @@ template <typename Word>
     if (size > static_cast<std::int64_t>(a.size)) return kDdmTooLong;
     const std::uint32_t limitBytes = size <= 0 ? 0 : static_cast<std::uint32_t>(size);
     const std::uint32_t whole = limitBytes & ~1u;
-    if (whole > 32 && whole <= 256) {
+    if (whole > 32 && whole <= 128) {
         // The other blocks end before the last unit, the tail block ends with it: the text ends
         // there when they have no zero unit and the tail's only one is its last.
         const __m256i zero = _mm256_setzero_si256();
         const __m256i tail = Load32Bytes(data + whole - 32);
         const bool tailEnds = MaskOf(_mm256_cmpeq_epi16(tail, zero)) == 0xc0000000u;
         const __m256i head = Load32Bytes(data);
-        if (whole > 128) {
-            // A file name mostly: four blocks from the start, four to the end.
-            const std::uint8_t* const back = data + whole - 128;
-            const __m256i h1 = Load32Bytes(data + 32), h2 = Load32Bytes(data + 64);
-            const __m256i h3 = Load32Bytes(data + 96), t0 = Load32Bytes(back);
-            const __m256i t1 = Load32Bytes(back + 32), t2 = Load32Bytes(back + 64);
-            const __m256i zeros = _mm256_or_si256(
-                _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi16(head, zero), _mm256_cmpeq_epi16(h1, zero)),
-                    _mm256_or_si256(_mm256_cmpeq_epi16(h2, zero), _mm256_cmpeq_epi16(h3, zero))),
-                _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi16(t0, zero), _mm256_cmpeq_epi16(t1, zero)),
-                    _mm256_cmpeq_epi16(t2, zero)));
-            if (tailEnds && _mm256_testz_si256(zeros, zeros)) {
-                std::uint8_t* const fieldBack = field + whole - 128;
-                Store32Bytes(field, head);
-                Store32Bytes(field + 32, h1);
-                Store32Bytes(field + 64, h2);
-                Store32Bytes(field + 96, h3);
-                Store32Bytes(fieldBack, t0);
-                Store32Bytes(fieldBack + 32, t1);
-                Store32Bytes(fieldBack + 64, t2);
-                Store32Bytes(fieldBack + 96, tail);
-                return kDdmOk;
-            }
-        } else if (whole <= 64) {
+        if (whole <= 64) {
             const __m256i headZeros = _mm256_cmpeq_epi16(head, zero);
             if (tailEnds && _mm256_testz_si256(headZeros, headZeros)) {
                 Store32Bytes(field, head);
@@ -644,8 +695,17 @@ template <typename Word>
             }
         }
     }
+    // Short texts without a further call too: a word or block from each end.
+    if (whole >= 16 && whole <= 32) return WriteBlockText(field, data, whole);
+    if (whole >= 4 && whole < 16) {
+        return whole >= 8 ? WriteShortText<std::uint64_t>(field, data, whole)
+                          : WriteShortText<std::uint32_t>(field, data, whole);
+    }
+    if (whole > 128 && whole <= 256) return WriteLongTextAvx2(field, data, limitBytes);
     return StoreWideTextAvx2(field, data, limitBytes);
 }
+
+namespace {
 #endif
 
 // Texts, and fonts shorter than their field, off the common road.
@@ -884,72 +944,49 @@ std::uint16_t WriteDependent(const DdmDependentWrite& dep, const std::uint8_t* f
     return Store(a, record + a.place, givenWidth, size, static_cast<const std::uint8_t*>(value));
 }
 
-// Every write that Ddm_WriteSetting does not answer whole, with its arguments, so that it hands
-// over with a jump.
-[[gnu::noinline]] std::uint16_t WriteOther(Ddmid id, void* container, void* printerRecord,
-                                           std::uint16_t type, std::int32_t size,
-                                           const void* value) {
+}  // namespace
+
+// The whole checks, in the order the interface defines them, for every read and write that the
+// quick roads do not answer.
+std::uint16_t Ddm_ReadSettingWhole(Ddmid id, const void* container, const void* printerRecord,
+                                   std::uint16_t* type, std::int32_t* length, void* value,
+                                   std::uint16_t* section) noexcept {
+    const DdmAccess* found = Find(id);
+    if (found == nullptr) return Missing(id, section);
+    return ReadFound(*found, container, printerRecord, type, length, value, section);
+}
+
+std::uint16_t Ddm_WriteSettingWhole(Ddmid id, void* container, void* printerRecord,
+                                    std::uint16_t type, std::int32_t size,
+                                    const void* value) noexcept {
     const DdmAccess* found = Find(id);
     if (found == nullptr) return Missing(id, nullptr);
     return WriteFound(*found, container, printerRecord, type, size, value);
 }
 
-}  // namespace
+// A row's identifier is its place in kDdmAccessById.
+std::uint16_t Ddm_ReadSettingOfRow(const DdmAccess& row, const void* container,
+                                   const void* printerRecord, std::uint16_t* type,
+                                   std::int32_t* length, void* value,
+                                   std::uint16_t* section) noexcept {
+    return Ddm_ReadSettingWhole(Ddmid{static_cast<std::uint16_t>(&row - kDdmAccessById.data())},
+                                container, printerRecord, type, length, value, section);
+}
 
-// The wide texts' roads are chosen before anything else is touched, so that their functions
-// and these save no registers: a text's read or write is two calls deep and no more.
+std::uint16_t Ddm_WriteSettingOfRow(const DdmAccess& row, void* container, void* printerRecord,
+                                    std::uint16_t type, std::int32_t size,
+                                    const void* value) noexcept {
+    return Ddm_WriteSettingWhole(Ddmid{static_cast<std::uint16_t>(&row - kDdmAccessById.data())},
+                                 container, printerRecord, type, size, value);
+}
+
 std::uint16_t Ddm_ReadSetting(Ddmid id, const void* container, const void* printerRecord,
                               std::uint16_t* type, std::int32_t* length, void* value,
                               std::uint16_t* section) noexcept {
-    const DdmAccess* found = Find(id);
-    if (found == nullptr) return Missing(id, section);
-#if defined(VQ_DDM_AVX2)
-    if (found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText && HaveAvx2()) {
-        return ReadWideTextAvx2(*found, container, printerRecord, type, length, value, section);
-    }
-#endif
-    return ReadFound(*found, container, printerRecord, type, length, value, section);
+    return Ddm_ReadSettingQuick(id, container, printerRecord, type, length, value, section);
 }
 
 std::uint16_t Ddm_WriteSetting(Ddmid id, void* container, void* printerRecord, std::uint16_t type,
                                std::int32_t size, const void* value) noexcept {
-    const DdmAccess* found = Find(id);
-#if defined(VQ_DDM_AVX2)
-    if (found != nullptr && found->road == DdmRoad::kText && found->kind == DdmAccessKind::kText &&
-        type == found->type && HaveAvx2()) {
-        return WriteWideTextAvx2(*found, container, printerRecord, size, value);
-    }
-#endif
-    // Numbers, flags and whole fonts given in their stored type, the writes made most, whole
-    // here, without a further call; every other write, and every refusal, takes WriteFound's
-    // checks in their order.
-    if (found != nullptr && type == found->type && value != nullptr &&
-        found->road <= DdmRoad::kFont) {
-        const DdmAccess& a = *found;
-        auto* record = static_cast<std::uint8_t*>(RecordOf(a, container, printerRecord));
-        const auto* given = static_cast<const std::uint8_t*>(value);
-        if (a.road == DdmRoad::kFont) {
-            const std::uint8_t* data = nullptr;
-            std::memcpy(&data, given, sizeof data);
-            if (record != nullptr && data != nullptr &&
-                size == static_cast<std::int32_t>(kLogFontSize) && a.size >= kLogFontSize) {
-                CopyShort(record + a.place, data, kLogFontSize);
-                return kDdmOk;
-            }
-        } else {
-            // A flag without reported type is always given as 32 bits, whatever the size says.
-            const std::int32_t counted = a.road == DdmRoad::kFlag && a.reportedType == 0 ? 4 : size;
-            if (record != nullptr && counted == static_cast<std::int32_t>(a.width)) {
-                std::uint8_t* const field = record + a.place;
-                if (a.road == DdmRoad::kNumber) {
-                    StoreWidth(field, a.width, LoadWidth(given, a.width));
-                } else {
-                    const std::uint32_t word = Load32(field);
-                    Store32(field, *given != 0 ? (word | a.mask) : (word & ~a.mask));
-                }
-                return kDdmOk;
-            }
-        }
-    }
-    return WriteOther(id, container, printerRecord, type, size, value);
+    return Ddm_WriteSettingQuick(id, container, printerRecord, type, size, value);
 }

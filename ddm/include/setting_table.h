@@ -224,6 +224,12 @@ struct DdmIndex {
 };
 extern const DdmIndex kDdmIndex;
 
+// The same accesses by DDMID alone, a row for every number up to the last, so that the common
+// reads and writes find a setting's access with one load and no test of a cell. A number of no
+// setting has the road kSpecial and nothing else, which sends it on to the checks of the index.
+using DdmAccessById = std::array<DdmAccess, kDdmLastId + 1>;
+alignas(16) extern const DdmAccessById kDdmAccessById;
+
 inline std::uint16_t Ddm_Cell(Ddmid id) {
     return Raw(id) <= kDdmLastId ? kDdmIndex.cells[Raw(id)] : 0;
 }

@@ -1,7 +1,8 @@
-// The library's value access, through its exports, against the reference engine beside this
-// test: every DDMID read from records of random bytes, and every setting written with every
-// value type and the sizes around each width and field, must answer alike and leave alike
-// records behind. Records evolve under the writes, so later cases meet earlier values.
+// The library's value access, through its exports and as the driver libraries link it, against
+// the reference engine beside this test: every DDMID read from records of random bytes, and every
+// setting written with every value type and the sizes around each width and field, must answer
+// alike and leave alike records behind. Records evolve under the writes, so later cases meet
+// earlier values.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "value_access.h"
 #include "value_access_reference.h"
 #include "vqddm.h"
 #include "vqddm_exports.h"
@@ -24,13 +26,14 @@ struct Records {
     bool operator==(const Records&) const = default;
 };
 
-// Random bytes, a third of them zero, so that texts end at every length and flags are mixed;
-// the paired font fields agree in some seeds and not in others.
-Records RandomRecords(std::mt19937& rng, bool pairsAgree) {
+// Random bytes, one in `zeroEvery` of them zero (a third by default), so that texts end at every
+// length and flags are mixed; the paired font fields agree in some seeds and not in others.
+Records RandomRecords(std::mt19937& rng, bool pairsAgree, unsigned zeroEvery = 3) {
     Records r;
     for (Bytes* b : {&r.container, &r.printer}) {
-        for (std::uint8_t& byte : *b)
-            byte = rng() % 3 == 0 ? 0 : static_cast<std::uint8_t>(rng());
+        for (std::uint8_t& byte : *b) {
+            byte = rng() % zeroEvery == 0 ? 0 : static_cast<std::uint8_t>(rng() % 255 + 1);
+        }
     }
     if (pairsAgree) {
         std::memcpy(&r.container[600], &r.container[596], 4);
@@ -68,17 +71,23 @@ class ValueAccessDifferential : public DmaRecordsTest {
     void ReadsAgree(Records& subject, Records& model) {
         for (const auto& presence : kPresence) {
             for (std::uint32_t id = 0; id <= 0xffff; ++id) {
-                ReadAnswer mine, theirs;
+                ReadAnswer mine, linked, theirs;
                 mine.result =
                     get(static_cast<WORD>(id), presence[0] ? subject.container.data() : nullptr,
                         presence[1] ? subject.printer.data() : nullptr, &mine.type, &mine.length,
                         &mine.value, &mine.section);
+                linked.result =
+                    Ddm_ReadSetting(Ddmid{static_cast<std::uint16_t>(id)},
+                                    presence[0] ? subject.container.data() : nullptr,
+                                    presence[1] ? subject.printer.data() : nullptr, &linked.type,
+                                    &linked.length, &linked.value, &linked.section);
                 theirs.result = reference::ReadSetting(
                     Ddmid{static_cast<std::uint16_t>(id)},
                     presence[0] ? model.container.data() : nullptr,
                     presence[1] ? model.printer.data() : nullptr, &theirs.type, &theirs.length,
                     &theirs.value, &theirs.section);
                 ASSERT_EQ(mine, theirs) << "read of 0x" << std::hex << id;
+                ASSERT_EQ(linked, theirs) << "linked read of 0x" << std::hex << id;
             }
         }
     }
@@ -88,8 +97,10 @@ class ValueAccessDifferential : public DmaRecordsTest {
 
 TEST_F(ValueAccessDifferential, ReadsAgreeForEveryIdentifier) {
     std::mt19937 rng(1);
-    for (int seed = 0; seed < 4; ++seed) {
-        Records subject = RandomRecords(rng, seed % 2 == 0);
+    // The last seeds have few zeros, so that texts run past the blocks their counts test first,
+    // many to the end of their field.
+    for (int seed = 0; seed < 6; ++seed) {
+        Records subject = RandomRecords(rng, seed % 2 == 0, seed < 4 ? 3 : 300);
         Records model = subject;
         ReadsAgree(subject, model);
         if (HasFatalFailure()) return;
@@ -130,6 +141,7 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
     std::mt19937 rng(2);
     Records subject = RandomRecords(rng, true);
     Records model = subject;
+    Records linked = subject;
     // Text and font sources longer than any field, of units that are never zero, with a
     // terminator placed per case; the bytes after it stay non-zero.
     std::vector<char16_t> text(700);
@@ -170,12 +182,17 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
                                                 : static_cast<const void*>(number);
                         const WORD mine = set(id, subject.container.data(), subject.printer.data(),
                                               type, size, value);
+                        const WORD linkedResult =
+                            Ddm_WriteSetting(Ddmid{id}, linked.container.data(),
+                                             linked.printer.data(), type, size, value);
                         const WORD theirs =
                             reference::WriteSetting(Ddmid{id}, model.container.data(),
                                                     model.printer.data(), type, size, value);
                         ++cases;
                         ASSERT_EQ(mine, theirs) << "write of 0x" << std::hex << id << " type "
                                                 << std::dec << type << " size " << size;
+                        ASSERT_EQ(linkedResult, theirs) << "linked write of 0x" << std::hex << id;
+                        ASSERT_TRUE(linked == model) << "linked write of 0x" << std::hex << id;
                         ASSERT_TRUE(subject == model)
                             << "write of 0x" << std::hex << id << " type " << std::dec << type
                             << " size " << size << " left other bytes";
@@ -198,8 +215,13 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
                     const WORD theirs = reference::WriteSetting(
                         Ddmid{id}, presence[0] ? model.container.data() : nullptr,
                         presence[1] ? model.printer.data() : nullptr, type, size, value);
+                    const WORD linkedResult = Ddm_WriteSetting(
+                        Ddmid{id}, presence[0] ? linked.container.data() : nullptr,
+                        presence[1] ? linked.printer.data() : nullptr, type, size, value);
                     ASSERT_EQ(mine, theirs) << "write of 0x" << std::hex << id;
+                    ASSERT_EQ(linkedResult, theirs) << "linked write of 0x" << std::hex << id;
                     ASSERT_TRUE(subject == model) << "write of 0x" << std::hex << id;
+                    ASSERT_TRUE(linked == model) << "linked write of 0x" << std::hex << id;
                 }
             }
         }
@@ -215,6 +237,12 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
         ASSERT_EQ(
             set(static_cast<WORD>(id), subject.container.data(), subject.printer.data(), 5, 4,
                 &number),
+            reference::WriteSetting(Ddmid{static_cast<std::uint16_t>(id)}, model.container.data(),
+                                    model.printer.data(), 5, 4, &number))
+            << std::hex << id;
+        ASSERT_EQ(
+            Ddm_WriteSetting(Ddmid{static_cast<std::uint16_t>(id)}, linked.container.data(),
+                             linked.printer.data(), 5, 4, &number),
             reference::WriteSetting(Ddmid{static_cast<std::uint16_t>(id)}, model.container.data(),
                                     model.printer.data(), 5, 4, &number))
             << std::hex << id;
