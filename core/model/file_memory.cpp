@@ -29,7 +29,8 @@ constexpr size_t kKeptBytes = size_t{8} << 20;
 
 struct KeptFile {
     std::u16string path;
-    std::vector<BYTE> bytes;
+    std::shared_ptr<const BYTE[]> bytes;  // shared with the models opened over them
+    DWORD length = 0;
     std::uint64_t epoch = 0;       // the folder's epoch the bytes were last vouched for at
     std::optional<FileMark> mark;  // taken before the bytes were read, where settled
     mdl::ModelIndex index;         // of the bytes
@@ -49,7 +50,7 @@ Memory& TheMemory() {
 std::atomic<unsigned long> g_recalled{0};
 
 void Drop(Memory& memory, std::vector<KeptFile>::iterator it) {
-    memory.bytes -= it->bytes.size();
+    memory.bytes -= it->length;
     memory.files.erase(it);
 }
 
@@ -99,36 +100,32 @@ KeptFile* SameMark(Memory& memory, std::u16string_view path, std::uint64_t epoch
     return nullptr;
 }
 
-bool Recall(const KeptFile& kept, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length,
-            mdl::ModelIndex* index) {
-    if (kept.bytes.size() > maxBytes) return false;
-    std::unique_ptr<BYTE[]> copy(new (std::nothrow)
-                                     BYTE[kept.bytes.empty() ? 1 : kept.bytes.size()]);
-    if (!copy) return false;
-    if (!kept.bytes.empty()) std::memcpy(copy.get(), kept.bytes.data(), kept.bytes.size());
-    index->Adopt(kept.index, copy.get(), static_cast<DWORD>(kept.bytes.size()));
-    *bytes = std::move(copy);
-    *length = static_cast<DWORD>(kept.bytes.size());
+// The kept bytes themselves are handed out: they are never written, so the memory and every model
+// opened over them share one block and an open copies none of it.
+bool Recall(const KeptFile& kept, DWORD maxBytes, std::shared_ptr<const BYTE[]>* bytes,
+            DWORD* length, mdl::ModelIndex* index) {
+    if (kept.length > maxBytes) return false;
+    index->Adopt(kept.index, kept.bytes.get(), kept.length);
+    *bytes = kept.bytes;
+    *length = kept.length;
     return true;
 }
 
-void Keep(Memory& memory, std::u16string_view path, const BYTE* bytes, DWORD length,
-          const mdl::ModelIndex& index, std::uint64_t epoch, const std::optional<FileMark>& mark) {
+void Keep(Memory& memory, std::u16string_view path, const std::shared_ptr<const BYTE[]>& bytes,
+          DWORD length, const mdl::ModelIndex& index, std::uint64_t epoch,
+          const std::optional<FileMark>& mark) {
     if (length > kKeptBytes) return;
     try {
-        KeptFile kept{
-            std::u16string(path), std::vector<BYTE>(bytes, bytes + length), epoch, mark, {}};
-        kept.index.Adopt(index, kept.bytes.data(), length);
+        KeptFile kept{std::u16string(path), bytes, length, epoch, mark, {}};
+        kept.index.Adopt(index, bytes.get(), length);
         for (auto it = memory.files.begin(); it != memory.files.end(); ++it) {
             if (it->path != path) continue;
-            memory.bytes -= it->bytes.size();
-            memory.files.erase(it);
+            Drop(memory, it);
             break;
         }
         while (!memory.files.empty() &&
                (memory.files.size() >= kKeptFiles || memory.bytes + length > kKeptBytes)) {
-            memory.bytes -= memory.files.front().bytes.size();
-            memory.files.erase(memory.files.begin());
+            Drop(memory, memory.files.begin());
         }
         memory.bytes += length;
         memory.files.push_back(std::move(kept));
@@ -139,7 +136,7 @@ void Keep(Memory& memory, std::u16string_view path, const BYTE* bytes, DWORD len
 
 }  // namespace
 
-int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
+int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::shared_ptr<const BYTE[]>* bytes,
                       DWORD* length, mdl::ModelIndex* index) {
     // Taken before the read: a change during it moves the epoch on for the next one.
     const std::uint64_t epoch = path && InDriverFolder(path) ? Sys_DriverFolderEpoch() : 0;
@@ -188,12 +185,16 @@ int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>
     if (!block) return 4;
     DWORD read = 0;
     if (n != 0 && (!ReadFile(file.get(), block.get(), n, &read, nullptr) || read != n)) return 1;
-    *bytes = std::move(block);
+    index->Build(block.get(), n);
+    try {
+        *bytes = std::shared_ptr<const BYTE[]>(std::move(block));
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
     *length = n;
-    index->Build(bytes->get(), n);
     if (epoch != 0) {
         std::lock_guard hold(memory.lock);
-        Keep(memory, path, bytes->get(), n, *index, epoch, mark);
+        Keep(memory, path, *bytes, n, *index, epoch, mark);
     }
     return 0;
 }

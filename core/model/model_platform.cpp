@@ -55,8 +55,8 @@ bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
     return true;
 }
 
-int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length,
-                  mdl::ModelIndex* index) {
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::shared_ptr<const BYTE[]>* bytes,
+                  DWORD* length, mdl::ModelIndex* index) {
     SlotLock lock(flavour::kSlotModelFile);
     return Mfm_ReadWholeFile(path, maxBytes, bytes, length, index);
 }
