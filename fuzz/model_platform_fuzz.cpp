@@ -20,7 +20,7 @@ bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
         text->push_back(static_cast<unsigned char>(bytes[i]));
     return true;
 }
-int ReadWholeFile(const WCHAR*, DWORD, std::unique_ptr<BYTE[]>*, DWORD*, mdl::ModelIndex*) {
+int ReadWholeFile(const WCHAR*, DWORD, std::shared_ptr<const BYTE[]>*, DWORD*, mdl::ModelIndex*) {
     return 1;
 }
 bool GetDataFilePath(HANDLE, std::u16string*) {

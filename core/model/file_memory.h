@@ -10,13 +10,11 @@ namespace mdl {
 class ModelIndex;
 }
 
-// Reads a whole file as `read` does (0, 1, 4 as mdlp::ReadWholeFile answers), from the memory
-// where it holds the file, and on success indexes the bytes read into `index`: a file kept
+// Reads a whole file into a block of its own (0, 1, 4 as mdlp::ReadWholeFile answers), from the
+// memory where it holds the file, and on success indexes the bytes read into `index`: a file kept
 // keeps its index too, so that an open of an unchanged file does not walk it again.
-using WholeFileReader = int (*)(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
-                                DWORD* length);
-int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes,
-                      DWORD* length, mdl::ModelIndex* index, WholeFileReader read);
+int Mfm_ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::shared_ptr<const BYTE[]>* bytes,
+                      DWORD* length, mdl::ModelIndex* index);
 // Drops every kept file (tests that count fresh reads).
 void Mfm_Forget();
 // Reads answered from the memory since the process started.

@@ -9,6 +9,7 @@
 #include "ddm/shared/model_vocabulary.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/model/model_platform.h"
 #include "core/services/folder_epoch.h"
@@ -267,22 +268,29 @@ int AttachCache(ModelFile* file, ModelFile* owner) {
 }
 
 // The bytes become the file's; its index is of them already.
-void TakeIndexedBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
+void TakeIndexedBytes(ModelFile* file, std::shared_ptr<const BYTE[]> bytes, DWORD length) {
     file->bytes = std::move(bytes);
     file->length = length;
     file->position = 0;
     file->loaded = 1;
 }
 
-void TakeBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
-    file->index.Build(bytes.get(), length);
-    TakeIndexedBytes(file, std::move(bytes), length);
+int TakeBytes(ModelFile* file, std::unique_ptr<BYTE[]> bytes, DWORD length) {
+    std::shared_ptr<const BYTE[]> shared;
+    try {
+        shared = std::move(bytes);
+    } catch (const std::bad_alloc&) {
+        return kDddNoMemory;
+    }
+    file->index.Build(shared.get(), length);
+    TakeIndexedBytes(file, std::move(shared), length);
+    return kDddOk;
 }
 
 int LoadPath(ModelFile* file, const WCHAR* path, ModelFile* owner) {
     if (!path || !*path) return kDddBad;
     int result = AttachCache(file, owner);
-    std::unique_ptr<BYTE[]> bytes;
+    std::shared_ptr<const BYTE[]> bytes;
     DWORD length = 0;
     if (result == kDddOk) {
         result = mdlp::ReadWholeFile(path, ddd::kMaxFileBytes, &bytes, &length, &file->index);
@@ -302,7 +310,7 @@ int LoadBytes(ModelFile* file, const BYTE* source, DWORD length, ModelFile* owne
     }
     if (result == kDddOk) {
         if (length) std::memcpy(bytes.get(), source, length);
-        TakeBytes(file, std::move(bytes), length);
+        result = TakeBytes(file, std::move(bytes), length);
     }
     if (result != kDddOk) Release(file);
     return result;

@@ -32,10 +32,10 @@ struct ModelFile {
     WORD role = 0;  // 2 model file, 1 base file
     DWORD packedVersion = 0;
     LONG formatVersion = 0;
-    ModelFile* owner = nullptr;         // the base file's model file, whose cache it shares
-    ModelStringCache* cache = nullptr;  // its own or its owner's
-    DWORD position = 0;                 // the position of Ddd_Seek and Ddd_Read only
-    std::unique_ptr<BYTE[]> bytes;      // the whole file
+    ModelFile* owner = nullptr;           // the base file's model file, whose cache it shares
+    ModelStringCache* cache = nullptr;    // its own or its owner's
+    DWORD position = 0;                   // the position of Ddd_Seek and Ddd_Read only
+    std::shared_ptr<const BYTE[]> bytes;  // the whole file, never written
     DWORD length = 0;
     mdl::ModelIndex index;
     std::unique_ptr<ModelStringCache> ownCache;

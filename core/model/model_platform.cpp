@@ -55,32 +55,10 @@ bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
     return true;
 }
 
-namespace {
-
-int ReadFromDisk(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length) {
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return 1;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > maxBytes)
-        return 1;
-    const auto n = static_cast<DWORD>(size.QuadPart);
-    // Read straight into the block the model file keeps: one copy of the bytes.
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[n == 0 ? 1 : n]);
-    if (!block) return 4;
-    DWORD read = 0;
-    if (n != 0 && (!ReadFile(file.get(), block.get(), n, &read, nullptr) || read != n)) return 1;
-    *bytes = std::move(block);
-    *length = n;
-    return 0;
-}
-
-}  // namespace
-
-int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length,
-                  mdl::ModelIndex* index) {
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::shared_ptr<const BYTE[]>* bytes,
+                  DWORD* length, mdl::ModelIndex* index) {
     SlotLock lock(flavour::kSlotModelFile);
-    return Mfm_ReadWholeFile(path, maxBytes, bytes, length, index, ReadFromDisk);
+    return Mfm_ReadWholeFile(path, maxBytes, bytes, length, index);
 }
 
 bool GetDataFilePath(HANDLE printer, std::u16string* path) {

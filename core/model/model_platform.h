@@ -23,10 +23,10 @@ void* Alloc(std::size_t bytes);  // zero-filled; null when memory is short
 void Free(void* block);
 // Converts ANSI bytes (up to the first zero, never beyond n) to UTF-16; false on failure.
 bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text);
-// Reads a whole file into a new block under lock 0 and indexes it into `index`: 0, 1 (cannot
-// open or read, or larger than maxBytes, refused before anything is read), 4 (no memory).
-int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::unique_ptr<BYTE[]>* bytes, DWORD* length,
-                  mdl::ModelIndex* index);
+// Reads a whole file into a block, never written, under lock 0 and indexes it into `index`: 0, 1
+// (cannot open or read, or larger than maxBytes, refused before anything is read), 4 (no memory).
+int ReadWholeFile(const WCHAR* path, DWORD maxBytes, std::shared_ptr<const BYTE[]>* bytes,
+                  DWORD* length, mdl::ModelIndex* index);
 // Data file path of the printer's driver; false when the spooler has none.
 bool GetDataFilePath(HANDLE printer, std::u16string* path);
 bool GetDriverFolder(std::u16string* folder);

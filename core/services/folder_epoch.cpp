@@ -226,9 +226,14 @@ struct Facts {
     FILE_BASIC_INFO basic{};
 };
 
-bool FactsOf(const FactsHandle& h, Facts* facts) {
-    return h.open() && GetFileInformationByHandle(h.get(), &facts->byHandle) &&
-           GetFileInformationByHandleEx(h.get(), FileBasicInfo, &facts->basic, sizeof facts->basic);
+bool FactsOf(HANDLE h, Facts* facts) {
+    return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &facts->byHandle) &&
+           GetFileInformationByHandleEx(h, FileBasicInfo, &facts->basic, sizeof facts->basic);
+}
+
+bool IsPlainFile(const Facts& facts) {
+    return !(facts.basic.FileAttributes &
+             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 FileMark MarkOf(const Facts& f) {
@@ -253,8 +258,7 @@ std::optional<FileMark> SettledMarkOf(const Facts& facts) {
 bool PlainFileFacts(std::u16string_view path, Facts* facts) {
     const std::u16string name(path);
     const FactsHandle file(name.c_str(), false);
-    return FactsOf(file, facts) && !(facts->basic.FileAttributes &
-                                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    return FactsOf(file.get(), facts) && IsPlainFile(*facts);
 }
 
 // Whether the driver folder's path led to the folder the watch holds when `path`, just opened,
@@ -310,12 +314,22 @@ std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
     return SettledMarkOf(facts);
 }
 
+bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* size,
+                       std::optional<FileMark>* settled) {
+    Facts facts;
+    if (!FactsOf(file, &facts) || !IsPlainFile(facts)) return false;
+    const FileMark mark = MarkOf(facts);
+    *size = mark.size;
+    *settled = StillTheWatchedFolder(path) ? SettledMarkOf(facts) : std::nullopt;
+    return true;
+}
+
 std::optional<FileMark> Sys_SettledFolderMark() {
     Facts facts;
     {
         FolderWatch& w = TheWatch();
         std::lock_guard hold(w.lock);
-        if (w.handle == INVALID_HANDLE_VALUE || !FactsOf(w.held, &facts)) return std::nullopt;
+        if (w.handle == INVALID_HANDLE_VALUE || !FactsOf(w.held.get(), &facts)) return std::nullopt;
     }
     return SettledMarkOf(facts);
 }

@@ -4,6 +4,8 @@
 // epoch turns it into a number a keeper can compare.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -46,6 +48,13 @@ std::optional<FileMark> Sys_FileMark(std::u16string_view path);
 // system's time granularity, so that any later change shows in the mark; none where it has not,
 // is missing or cannot be looked at.
 std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path);
+
+// The facts of the plain file the caller holds open at `file`, named `path`: its size, and its
+// mark where it has settled, as Sys_SettledFileMark looks at it. Taken through the handle that
+// then reads the file, they are the facts of the very bytes read, at the cost of no open of its
+// own. False where the facts cannot be had or it is no plain file.
+bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* size,
+                       std::optional<FileMark>* settled);
 
 // The watched driver folder's own mark where it has settled. Any name coming, going or renamed
 // in the folder moves its change time, so while the mark holds, a name found missing in the folder

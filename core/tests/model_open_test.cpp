@@ -229,6 +229,37 @@ TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) 
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-4");
 }
 
+// A kept file that had settled when it was read is vouched for by its mark where the folder's
+// records cannot tell: after more names changed than they tell apart it is recalled unread, and
+// after a rewrite of the same size with its time put back, settled since, it is read again.
+TEST_F(ModelOpen, ASettledKeptModelFileIsVouchedForByItsMarkAlone) {
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string folder =
+        std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
+    // Past the file system's time granularity: the files the fixture installed settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Mfm_Forget();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
+
+    const auto crowd = [&](const char* prefix) {
+        for (int i = 0; i < 300; ++i)
+            std::ofstream(folder + "/" + prefix + std::to_string(i) + ".tmp") << i;
+    };
+    crowd("spool");
+    unsigned long recalled = Mfm_Recalled();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 2) << "both files vouched for by their marks";
+
+    // Settled again before the look, so that its mark is compared rather than refused.
+    RenameModelInPlace();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    crowd("again");
+    recalled = Mfm_Recalled();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+    EXPECT_EQ(Mfm_Recalled(), recalled + 1) << "the base file alone";
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
+}
+
 // A model of n papers in setting 8, item i naming paper "P<i>" of code i: each n lays its record
 // directory out differently.
 modelgen::Bytes PaperModel(std::uint16_t n) {
