@@ -231,6 +231,14 @@ HGLOBAL Wmk_ReadDib(DibSource* source, BOOL grey, UINT* note) {
         GlobalFree(block);
         return Refuse(note, kDibNoteHeaderUnreadable);
     }
+    // An image size past both the rows and the file's end would have a few bytes of file make
+    // a block of up to the cap, all of it zeros: the block holds what the file has beyond the
+    // rows, and never less than the rows.
+    const uint64_t held = fileSize - bitsAt;
+    if (h.biSizeImage > need && h.biSizeImage > held) {
+        h.biSizeImage = static_cast<DWORD>(std::max(need, held));
+        std::memcpy(bytes, &h, sizeof h);
+    }
     const uint64_t total = uint64_t{kInfoHeaderBytes} + table + h.biSizeImage;
     HGLOBAL grown = GlobalReAlloc(block, static_cast<SIZE_T>(total), GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (!grown) {

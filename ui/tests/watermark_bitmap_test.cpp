@@ -105,6 +105,18 @@ TEST(WatermarkBitmap, BadShapesAreRefused) {
         EXPECT_TRUE(r.block.empty()) << c.what;
         EXPECT_EQ(r.note, kDibNoteHeaderUnreadable) << c.what;
     }
+    // An image size past the rows and past the file's end: the block holds the rows and what
+    // the file has behind them, not the size declared (a 58-byte file declaring 200 MiB).
+    std::vector<BYTE> padded = BitmapFile(1, 1, 24, 0);
+    padded.push_back(0x5A);
+    SetHeader(&padded, 20, 200u << 20, 4);
+    padded[14 + 40] = 0x11;
+    const Read p = ReadBytes(padded);
+    ASSERT_FALSE(p.block.empty());
+    EXPECT_EQ(p.header.biSizeImage, 5u);
+    EXPECT_EQ(p.block.size(), 40u + 5);
+    EXPECT_EQ(p.block[40], 0x11);
+    EXPECT_EQ(p.block[44], 0x5A);
     // A table the file lacks is no refusal: the missing entries stay zero.
     EXPECT_FALSE(ReadBytes(with(BitmapFile(4, 4, 8, 0), 32, 0, 4)).block.empty());
 }
