@@ -6,8 +6,8 @@ option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" 
 option(VQ_TSAN "Build with ThreadSanitizer" OFF)
 # VQ_FUZZ_TREE: the libFuzzer targets' own clang tree (scripts/fuzz, build/fuzz), with ASan and
 # UBSan like the sanitizer tree and libFuzzer's instrumentation (fuzzer-no-link) in every
-# library, but optimised as fuzz targets usually are: unoptimised code made an input cost four
-# to six times as much, which held the driver's heavier targets under 1,000 inputs a second.
+# library, but optimised as fuzz targets usually are: unoptimised code made an input cost two
+# to nine times as much, which held the driver's heavier targets under 1,000 inputs a second.
 # The tree is built for its fuzz_targets alone; the sanitizer tree builds no fuzz target.
 option(VQ_FUZZ_TREE "Build the libFuzzer targets, optimised, with ASan and UBSan" OFF)
 if(VQ_FUZZ_TREE)
@@ -27,8 +27,9 @@ endif()
 # Line tables are all that profiles and sanitizer reports read; full debug information costs a
 # fifth of the build. The sanitizer trees of the tests do not optimise: their findings need no
 # optimiser, which would double their build, and CI builds them on two cores. The fuzz tree
-# compiles only what its targets link, where -O2 costs no more to build than -O1 and runs a
-# third faster; the frame pointer stays (below) for the sanitizers' stacks.
+# compiles only what its targets link, where -O2 costs no more to build than -O1 and its
+# heaviest targets run 1.2 to 1.4 times as fast; the frame pointer stays (below) for the
+# sanitizers' stacks.
 if(VQ_FUZZ_TREE)
   set(vq_debug_info "-O2 -gline-tables-only -DNDEBUG")
 elseif(VQ_SANITIZE OR VQ_TSAN)
