@@ -11,18 +11,24 @@
 #include "ui/base/bitmap_file.h"
 #include "win/kernel.h"
 
-// The global heap of the reader's blocks, of the target's own. A file of a few bytes may declare
-// an image of up to the reader's limit, whose block the reader grows zero-filled; the platform's
-// heap zero-fills the growth by hand and so touches every page of it, which under ASan cost most
-// of such an input's time. Here a grown block is a fresh zeroed one holding the old bytes: the
-// system hands a large one out zeroed, and only the pages the reader writes are touched. Blocks
-// stay exactly as long as asked, so a read past one is still found.
+// The global heap of the reader's blocks, of the target's own, which holds blocks of up to
+// 1 MiB, as a machine short of memory would. A file of a few bytes may declare an image of up to
+// the reader's own limit, 256 MiB, whose block the reader grows zero-filled; under ASan touching
+// and freeing such a block cost most of a run's time (under 1,000 inputs a second in CI), though
+// the reader does the same for it as for a block of 1 MiB. Beyond the heap's limit the reader
+// takes its road of a failed allocation instead, which must leave nothing behind. The rows of
+// any input (at most 64 KiB) fit. Blocks stay exactly as long as asked, so a read past one is
+// still found.
+constexpr SIZE_T kHeapLimit = SIZE_T{1} << 20;
+
 extern "C" {
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (bytes > kHeapLimit) return nullptr;
     const SIZE_T size = bytes == 0 ? 1 : bytes;
     return (flags & GMEM_ZEROINIT) ? std::calloc(size, 1) : std::malloc(size);
 }
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT) {
+    if (bytes > kHeapLimit) return nullptr;
     void* grown = std::calloc(bytes == 0 ? 1 : bytes, 1);
     if (!grown) return nullptr;
     std::memcpy(grown, block, std::min<SIZE_T>(malloc_usable_size(block), bytes));
