@@ -4,9 +4,17 @@ option(VQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" 
 # ThreadSanitizer: scripts/test builds only the language monitor's tests (and the platform they
 # need) in such a tree, since the monitor is the part that the spooler calls from many threads.
 option(VQ_TSAN "Build with ThreadSanitizer" OFF)
-# One clang tree serves the sanitizer tests and the libFuzzer targets: with clang, VQ_SANITIZE
-# also instruments every library for libFuzzer (fuzzer-no-link) and adds the targets of fuzz/.
-if(VQ_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# VQ_FUZZ_TREE: the libFuzzer targets' own clang tree (scripts/fuzz, build/fuzz), with ASan and
+# UBSan like the sanitizer tree and libFuzzer's instrumentation (fuzzer-no-link) in every
+# library, but optimised as fuzz targets usually are: unoptimised code made an input cost two
+# to nine times as much, which held the driver's heavier targets under 1,000 inputs a second.
+# The tree is built for its fuzz_targets alone; the sanitizer tree builds no fuzz target.
+option(VQ_FUZZ_TREE "Build the libFuzzer targets, optimised, with ASan and UBSan" OFF)
+if(VQ_FUZZ_TREE)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VQ_FUZZ_TREE needs clang (libFuzzer)")
+  endif()
+  set(VQ_SANITIZE ON)
   set(VQ_FUZZ ON)
 else()
   set(VQ_FUZZ OFF)
@@ -17,9 +25,14 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 # Line tables are all that profiles and sanitizer reports read; full debug information costs a
-# fifth of the build. The sanitizer trees do not optimise: their findings need no optimiser,
-# which would double their build, and CI builds them on two cores.
-if(VQ_SANITIZE OR VQ_TSAN)
+# fifth of the build. The sanitizer trees of the tests do not optimise: their findings need no
+# optimiser, which would double their build, and CI builds them on two cores. The fuzz tree
+# compiles only what its targets link, where -O2 costs no more to build than -O1 and its
+# heaviest targets run 1.2 to 1.4 times as fast; the frame pointer stays (below) for the
+# sanitizers' stacks.
+if(VQ_FUZZ_TREE)
+  set(vq_debug_info "-O2 -gline-tables-only -DNDEBUG")
+elseif(VQ_SANITIZE OR VQ_TSAN)
   set(vq_debug_info "-O0 -gline-tables-only -DNDEBUG")
 else()
   set(vq_debug_info "-O2 -g1 -DNDEBUG")
@@ -61,8 +74,8 @@ if(VQ_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-# Only the fuzz targets link libFuzzer's main (-fsanitize=fuzzer); tests and tools run on the
-# sanitizer runtime's stand-ins for the coverage callbacks.
+# Only the fuzz targets link libFuzzer's main (-fsanitize=fuzzer); anything else the fuzz tree
+# builds runs on the sanitizer runtime's stand-ins for the coverage callbacks.
 if(VQ_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -33,11 +33,18 @@ vq_build() {
     cmake --build "$dir" -j "${VQ_JOBS:-$(nproc)}"
 }
 
-# vq_configure_sanitize <build-dir>: the clang tree that serves both the sanitizer tests and the
-# libFuzzer targets.
+# vq_configure_sanitize <build-dir>: the clang tree of the tests under ASan and UBSan.
 vq_configure_sanitize() {
     CC=clang CXX=clang++ cmake -S "$VQ_SOURCE" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVQ_WERROR=ON -DVQ_SANITIZE=ON >/dev/null
+}
+
+# vq_build_fuzz <build-dir>: the clang tree of the libFuzzer targets (ASan, UBSan, optimised),
+# and its target fuzz_targets: the fuzz programs and the libraries they link, nothing else.
+vq_build_fuzz() {
+    CC=clang CXX=clang++ cmake -S "$VQ_SOURCE" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVQ_WERROR=ON -DVQ_FUZZ_TREE=ON >/dev/null
+    cmake --build "$1" -j "${VQ_JOBS:-$(nproc)}" --target fuzz_targets
 }
 
 # vq_build_tsan <build-dir>: the clang tree with ThreadSanitizer, of the language monitor's
