@@ -115,6 +115,17 @@ DWORD NewSpoolJob() {
 
 // One job as the spooler sends it: started, offered piece by piece (again from where the port
 // stopped) and ended. Only the writes are timed: the start and the end talk to the spooler.
+// The job's bytes through the port's WritePort in the pieces a spooler hands over.
+void WritePieces(const MONITOR2& entries, HANDLE port, BYTE* data) {
+    size_t at = 0;
+    while (at < kJobBytes) {
+        DWORD piece = static_cast<DWORD>(std::min<size_t>(kPiece, kJobBytes - at));
+        DWORD written = 0;
+        if (!entries.pfnWritePort(port, data + at, piece, &written)) std::abort();
+        at += written;
+    }
+}
+
 void SendJob(benchmark::State& state, const MONITOR2& entries, HANDLE port, DWORD job) {
     state.PauseTiming();
     DOC_INFO_1W doc{const_cast<LPWSTR>(u"Bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
@@ -123,13 +134,7 @@ void SendJob(benchmark::State& state, const MONITOR2& entries, HANDLE port, DWOR
         std::abort();
     state.ResumeTiming();
     BYTE* data = const_cast<BYTE*>(JobBytes().data());
-    size_t at = 0;
-    while (at < kJobBytes) {
-        DWORD piece = static_cast<DWORD>(std::min<size_t>(kPiece, kJobBytes - at));
-        DWORD written = 0;
-        if (!entries.pfnWritePort(port, data + at, piece, &written)) std::abort();
-        at += written;
-    }
+    WritePieces(entries, port, data);
     state.PauseTiming();
     entries.pfnEndDocPort(port);
     state.ResumeTiming();
@@ -171,13 +176,7 @@ double TimedJob(const MONITOR2& entries, HANDLE port, DWORD job) {
         std::abort();
     BYTE* data = const_cast<BYTE*>(JobBytes().data());
     const auto start = std::chrono::steady_clock::now();
-    size_t at = 0;
-    while (at < kJobBytes) {
-        DWORD piece = static_cast<DWORD>(std::min<size_t>(kPiece, kJobBytes - at));
-        DWORD written = 0;
-        if (!entries.pfnWritePort(port, data + at, piece, &written)) std::abort();
-        at += written;
-    }
+    WritePieces(entries, port, data);
     const auto end = std::chrono::steady_clock::now();
     entries.pfnEndDocPort(port);
     return std::chrono::duration<double>(end - start).count();

@@ -631,6 +631,16 @@ std::shared_ptr<PrinterContext> DeviceFontOf(HDC dc, PrinterDeviceFont* font) {
     return printer;
 }
 
+// Where DrawTextW's first line stands: a single line may sit centred or at the bottom of its
+// rectangle; every other text starts at its top.
+int FirstLineTop(const RECT& rect, UINT format, int height) {
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) return rect.top + (rect.bottom - rect.top - height) / 2;
+        if (format & DT_BOTTOM) return rect.bottom - height;
+    }
+    return rect.top;
+}
+
 // DrawTextW in a device font on a printer: lines end at the text's line ends only (no word
 // breaks, tabs, ellipses or clipping), each measured and drawn by the driver's widths.
 int DeviceFontDrawText(HDC dc, PrinterContext& printer, const PrinterDeviceFont& font,
@@ -662,13 +672,7 @@ int DeviceFontDrawText(HDC dc, PrinterContext& printer, const PrinterDeviceFont&
         rect->bottom = rect->top + height;
         return height;
     }
-    int top = rect->top;
-    if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
-            top = rect->top + (rect->bottom - rect->top - height) / 2;
-        else if (format & DT_BOTTOM)
-            top = rect->bottom - height;
-    }
+    const int top = FirstLineTop(*rect, format, height);
     const UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP);
     const int width = rect->right - rect->left;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -853,13 +857,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
         rect->bottom = rect->top + height;
         return height;
     }
-    int top = rect->top;
-    if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
-            top = rect->top + (rect->bottom - rect->top - height) / 2;
-        else if (format & DT_BOTTOM)
-            top = rect->bottom - height;
-    }
+    const int top = FirstLineTop(*rect, format, height);
     Draw(dc, [&](Canvas& canvas, Context& ctx) {
         const POINT o = ctx.state.origin;
         RECT device{rect->left + o.x, rect->top + o.y, rect->right + o.x, rect->bottom + o.y};

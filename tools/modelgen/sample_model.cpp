@@ -624,6 +624,20 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     return item;
 }
 
+// A feature whose items carry their texts inline, under item keys from `*item` on, which it
+// moves past them.
+void AddInlineFeature(ModelWriter& m, std::uint16_t* item, std::uint16_t ddmid, const char* name,
+                      std::uint8_t style, std::uint16_t defaultItem,
+                      std::vector<std::pair<const char*, Value>> values) {
+    std::vector<std::uint16_t> keys;
+    for (auto& [text, value] : values) {
+        keys.push_back(*item);
+        m.Add(ddd::kKindItem, (*item)++, Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
+    }
+    m.Add(ddd::kKindFeature, ddmid,
+          Feature{S(name), style, defaultItem, 0, std::move(keys), {}, {}, 0, {}});
+}
+
 // --- watermark and annotation ---
 // The choices of the Watermark tab, its text and image dialogs and the annotation dialog. The
 // places are the layout codes the page decoration reads (0x100 left, 0x200 centre, 0x300 right;
@@ -636,13 +650,7 @@ std::uint16_t AddSampleWatermarkFeatures(ModelWriter& m, std::uint16_t item) {
     const auto feature = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
                              std::uint16_t defaultItem,
                              std::vector<std::pair<const char*, Value>> values) {
-        std::vector<std::uint16_t> keys;
-        for (auto& [text, value] : values) {
-            keys.push_back(item);
-            m.Add(ddd::kKindItem, item++, Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
-        }
-        m.Add(ddd::kKindFeature, ddmid,
-              Feature{S(name), style, defaultItem, 0, std::move(keys), {}, {}, 0, {}});
+        AddInlineFeature(m, &item, ddmid, name, style, defaultItem, std::move(values));
     };
     // An on/off pair ("On" first), off by default.
     const auto onOff = [&](std::uint16_t ddmid, const char* name) {
@@ -748,13 +756,7 @@ std::uint16_t AddSampleDensityAndScaleFeatures(ModelWriter& m, std::uint16_t ite
     const auto feature = [&](std::uint16_t ddmid, const char* name, std::uint8_t style,
                              std::uint16_t defaultItem,
                              std::vector<std::pair<const char*, Value>> values) {
-        std::vector<std::uint16_t> keys;
-        for (auto& [text, value] : values) {
-            keys.push_back(item);
-            m.Add(ddd::kKindItem, item++, Item{S(text), 0, 0, 0, {}, {}, std::move(value), 0});
-        }
-        m.Add(ddd::kKindFeature, ddmid,
-              Feature{S(name), style, defaultItem, 0, std::move(keys), {}, {}, 0, {}});
+        AddInlineFeature(m, &item, ddmid, name, style, defaultItem, std::move(values));
     };
     feature(0x0523, "Density Curves", 1, 2,
             {{"On", Value::Flag(true)}, {"Off", Value::Flag(false)}});

@@ -119,6 +119,12 @@ Area PreviewPageArea(const plat::Picture& preview) {
     return {left + 2.0, top + 2.0, right - left - 3.0, bottom - top - 3.0};
 }
 
+// The watermarks' orange-red, full or tinted; not the annotation's blue nor the body's black.
+bool Reddish(COLORREF colour) {
+    return GetRValue(colour) > 200 &&
+           GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
+}
+
 bool IsWhite(COLORREF c) {
     return GetRValue(c) > 245 && GetGValue(c) > 245 && GetBValue(c) > 245;
 }
@@ -414,18 +420,12 @@ TEST_F(WatermarkPrint, TextWatermarksPrintWhereTheirPreviewShowsThem) {
         if (!canRender) continue;
         plat::Picture page;
         ASSERT_TRUE(Render(printed, &page, c.name));
-        // The watermark's orange-red, full or tinted; not the annotation's blue nor the body's
-        // black.
-        const auto reddish = [](COLORREF colour) {
-            return GetRValue(colour) > 200 &&
-                   GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
-        };
-        CompareWithPreview(page, printed.printable, reddish);
+        CompareWithPreview(page, printed.printable, Reddish);
         // Light tint: the printed watermark is as light as the preview's tint (every channel at
         // least half way to white); else its full colour (green 51, blue 0).
         long sum = 0, count = 0;
         for (COLORREF colour : page.pixels)
-            if (reddish(colour)) {
+            if (Reddish(colour)) {
                 sum += std::min(GetGValue(colour), GetBValue(colour));
                 ++count;
             }
@@ -474,11 +474,7 @@ TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
     if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
     plat::Picture page;
     ASSERT_TRUE(Render(printed, &page));
-    const auto reddish = [](COLORREF colour) {
-        return GetRValue(colour) > 200 &&
-               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
-    };
-    CompareWithPreview(page, printed.printable, reddish);
+    CompareWithPreview(page, printed.printable, Reddish);
     // The repeated text covers the whole sheet, not its printable area: it repeats at the same
     // share of the sheet across and down as on the preview's page.
     plat::Picture preview;
@@ -490,7 +486,7 @@ TEST_F(WatermarkPrint, ATiledFramedWatermarkAndTheSheetsAnnotationPrint) {
         SCOPED_TRACE(across ? "across" : "down");
         const double want = TilePitch(preview, previewPage, previewInk, across);
         EXPECT_GT(want, 0.05);
-        EXPECT_NEAR(TilePitch(page, sheet, reddish, across), want, 0.015);
+        EXPECT_NEAR(TilePitch(page, sheet, Reddish, across), want, 0.015);
     }
     ExpectAnnotationAtTopLeft(page);
 }
@@ -609,12 +605,8 @@ TEST_F(WatermarkPrint, ATiledWatermarkInAPrinterFontIsSpacedByThatFontsWidths) {
     if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
     plat::Picture page;
     ASSERT_TRUE(Render(printed, &page));
-    const auto reddish = [](COLORREF colour) {
-        return GetRValue(colour) > 200 &&
-               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
-    };
     const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
-    EXPECT_GT(TilePitch(page, sheet, reddish, true), 0.05);
+    EXPECT_GT(TilePitch(page, sheet, Reddish, true), 0.05);
 }
 
 // A size chosen from the Text Watermark dialog's list prints at that many points: upright
@@ -636,12 +628,8 @@ TEST_F(WatermarkPrint, AChosenSizePrintsAtItsPoints) {
     if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
     plat::Picture page;
     ASSERT_TRUE(Render(printed, &page));
-    const auto reddish = [](COLORREF colour) {
-        return GetRValue(colour) > 200 &&
-               GetRValue(colour) - std::max(GetGValue(colour), GetBValue(colour)) > 40;
-    };
     const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
-    const Area ink = InkBox(page, sheet, reddish);
+    const Area ink = InkBox(page, sheet, Reddish);
     const double emPixels = 144.0 / 72 * kRenderDpi;
     EXPECT_NEAR(ink.height * page.height / emPixels, 0.74, 0.06);
     // The preview's capitals take the same share of the page's height, within two of its
@@ -650,9 +638,9 @@ TEST_F(WatermarkPrint, AChosenSizePrintsAtItsPoints) {
     ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
     const Area previewPage = PreviewPageArea(preview);
     const Area previewInk = InkBox(preview, previewPage, [](COLORREF c) { return !IsWhite(c); });
-    const Area printedInk = InkBox(page, printed.printable, reddish);
+    const Area printedInk = InkBox(page, printed.printable, Reddish);
     EXPECT_NEAR(previewInk.height, printedInk.height, 2 / previewPage.height);
-    CompareWithPreview(page, printed.printable, reddish);
+    CompareWithPreview(page, printed.printable, Reddish);
 }
 
 }  // namespace
