@@ -894,6 +894,18 @@ bool PageReader::ReadPage(Page* page, ParseError* error) {
         return Refuse(std::move(why), error);
     };
     while (NextLine(&text)) {
+        const size_t index = page->calls.size();
+        if (index < kept_.size() && kept_[index].text == text) {
+            // The same line as the call at this place of the page before: a call's reading
+            // depends on its words alone, so the call read then is this one too.
+            const KeptCall& kept = kept_[index];
+            if (resetLine) return fail(kept.name + " between a resetdc and its page");
+            DrawCall call = kept.call;
+            call.line = lineNumber_;
+            call.clip = clip_;
+            page->calls.push_back(std::move(call));
+            continue;
+        }
         if (!CutLine(text, &line, &message)) return fail(message);
         if (line.name.empty()) continue;
         Cursor& cursor = *line.cursor;
@@ -937,6 +949,8 @@ bool PageReader::ReadPage(Page* page, ParseError* error) {
         call.line = lineNumber_;
         call.clip = clip_;
         if (!reader->read(&cursor, &call) || !cursor.End()) return fail(cursor.Message());
+        if (index >= kept_.size()) kept_.resize(index + 1);
+        kept_[index] = {text, line.name, call};
         page->calls.push_back(std::move(call));
     }
     if (!fault_.message.empty()) return fail({});
