@@ -906,8 +906,14 @@ bool PageReader::ReadPage(Page* page, ParseError* error) {
             page->calls.push_back(std::move(call));
             continue;
         }
+        // A blank or comment line the pages before held too says nothing either.
+        if (std::find(quiet_.begin(), quiet_.end(), text) != quiet_.end()) continue;
         if (!CutLine(text, &line, &message)) return fail(message);
-        if (line.name.empty()) continue;
+        if (line.name.empty()) {
+            if (quiet_.size() < kMaxQuietLines && text.size() <= kMaxQuietBytes)
+                quiet_.push_back(text);
+            continue;
+        }
         Cursor& cursor = *line.cursor;
         if (line.name == "page") {
             if (!cursor.End()) return fail(cursor.Message());

@@ -146,6 +146,10 @@ class PageReader {
         DrawCall call;
     };
     std::vector<KeptCall> kept_;
+    // Blank and comment lines met so far, the first few short ones.
+    static constexpr size_t kMaxQuietLines = 16;
+    static constexpr size_t kMaxQuietBytes = 256;
+    std::vector<std::string> quiet_;
 };
 
 // A whole description at once, for descriptions the caller holds.

@@ -274,6 +274,12 @@ TEST(PageDescription, ARepeatedPageIsReadAsItsOwnLinesSay) {
     EXPECT_TRUE(std::holds_alternative<FillCall>(p[2].calls[1].call));
     EXPECT_EQ(p[2].calls[1].clip, p[1].calls[0].clip);
 
+    // A comment met before is passed over again; a line that only looks like one is still read.
+    const std::string comments =
+        "# notes\npage\n# notes\nfill #000000 M 0 0 L 1 1\npage\n# notes\n#note \"open\n";
+    EXPECT_FALSE(ParsePageDescription(comments, &pages, &error));
+    EXPECT_EQ(error.line, 7) << error.Text();
+
     // A line read well on the page before is still out of place after a resetdc.
     const std::string late =
         "page\nfill #000000 M 0 0 L 1 1\nresetdc\nfill #000000 M 0 0 L 1 1\npage\n";
