@@ -124,16 +124,18 @@ DocEventRecord* Ui_FindDocEventRecord(HANDLE printer) {
 }
 
 int Ui_CreateDocEventRecord(HANDLE printer, const DOCEVENT_CREATEDCPRE* input, DEVMODEW** output) {
-    // Taken outside the list's lock: the module's count has a lock of its own.
+    // Taken outside the list's lock: the module's count has a lock of its own. A module that
+    // cannot be loaded takes no reference, and the record then has none to drop.
     Sys_LoadResourceModule();
+    const bool resourceHeld = Sys_GetResourceModule() != nullptr;
     {
         SlotLock lock(kListLock);
         auto* r = static_cast<DocEventRecord*>(GlobalAlloc(GPTR, sizeof(DocEventRecord)));
         if (!r) {
-            Sys_ReleaseResourceModule();
+            if (resourceHeld) Sys_ReleaseResourceModule();
             return kUiFailed;
         }
-        r->resourceHeld = 1;
+        r->resourceHeld = resourceHeld ? 1 : 0;
         r->printer = printer;
         r->next = g_head;
         g_head = r;
