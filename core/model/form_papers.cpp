@@ -1,5 +1,7 @@
-// Forms and the model's papers. Every call enumerates the forms and opens the model anew, so
-// nothing here is cached and calls from several threads are independent. A form's paper code is
+// Forms and the model's papers. Every call enumerates the forms, and opens the model anew unless
+// the caller hands over one it holds open (a job's page event asks at every page, and an open of
+// the model cost more than the rest of the page event), so nothing here is cached and calls from
+// several threads are independent. A form's paper code is
 // its number only when it is built in and the model lists that number; otherwise the form's
 // name must equal a model paper's display name exactly (case matters).
 #include "core/model/form_papers.h"
@@ -40,10 +42,14 @@ int PaperItem(ModelHandle* model, WORD n, RecordPtr* item) {
 
 int Prd_ModelHasPaperCode(HANDLE printer, WORD code) {
     const ModelPtr model(Ddd_OpenModel(printer));
+    return Prd_OpenModelHasPaperCode(model.get(), code);
+}
+
+int Prd_OpenModelHasPaperCode(ModelHandle* model, WORD code) {
     if (!model) return 0;
     for (WORD n = 1; n != 0; ++n) {
         RecordPtr item;
-        if (PaperItem(model.get(), n, &item) != kDddOk) return 0;
+        if (PaperItem(model, n, &item) != kDddOk) return 0;
         WORD value = 0;
         if (ItemWord(item.get(), &value) && value == code) return 1;
     }
@@ -53,19 +59,25 @@ int Prd_ModelHasPaperCode(HANDLE printer, WORD code) {
 int Prd_FormToPaperCode(HANDLE printer, DWORD n, LONG* code) {
     if (!code) return kPrdBadArgument;
     *code = 0;
+    const ModelPtr model(Ddd_OpenModel(printer));
+    return Prd_FormToOpenModelPaperCode(printer, model.get(), n, code);
+}
+
+int Prd_FormToOpenModelPaperCode(HANDLE printer, ModelHandle* model, DWORD n, LONG* code) {
+    if (!code) return kPrdBadArgument;
+    *code = 0;
     if (n <= 0xFFFF && Prd_IsBuiltinForm(printer, n) &&
-        Prd_ModelHasPaperCode(printer, static_cast<WORD>(n))) {
+        Prd_OpenModelHasPaperCode(model, static_cast<WORD>(n))) {
         *code = static_cast<LONG>(n);
         return kPrdOk;
     }
     WCHAR* rawName = nullptr;
     if (Prd_GetFormNameAlloc(printer, n, &rawName) != kPrdOk) return kPrdBadArgument;
     const std::unique_ptr<WCHAR, decltype(&GlobalFree)> name(rawName, &GlobalFree);
-    const ModelPtr model(Ddd_OpenModel(printer));
     if (!model) return kPrdBadArgument;
     for (WORD item = 1; item != 0; ++item) {
         RecordPtr record;
-        const int found = PaperItem(model.get(), item, &record);
+        const int found = PaperItem(model, item, &record);
         if (found != kDddOk) return found;
         ModelRecord* rawTarget = nullptr;
         WORD kind = 0;

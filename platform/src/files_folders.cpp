@@ -231,7 +231,29 @@ std::u16string Hex(UINT value) {
     return out;
 }
 
+std::mutex g_madeMutex;
+std::u16string g_madeName;  // folded; empty when none was formed
+
 }  // namespace
+
+void NoteMadeTempName(std::u16string_view name) {
+    std::u16string folded = plat::FoldedText(name);
+    std::lock_guard lock(g_madeMutex);
+    g_madeName = std::move(folded);
+}
+
+bool MadeNameFreeInFolder(const std::string& folder, const struct stat& facts,
+                          const std::string& name) {
+    const std::u16string folded = FoldedName(name);
+    {
+        std::lock_guard lock(g_madeMutex);
+        if (g_madeName.empty() || g_madeName != folded) return false;
+    }
+    std::lock_guard lock(g_namesMutex);
+    FolderNames& names = FolderNames::TheFolderNames();
+    return names.Refresh(folder, facts) && !names.Taken(folded);
+}
+
 }  // namespace plat::files
 
 using namespace plat::files;
@@ -274,6 +296,9 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
     auto nameFor = [&](UINT n) { return base + Hex(n) + u".tmp"; };
     UINT unique = uUnique & 0xFFFF;
     if (unique) {
+        // The renderer forms a name for every page's file: the create that follows need not
+        // list the folder to learn that no other case of it is there.
+        if (PlainPrefix(prefix)) NoteMadeTempName(prefix + Hex(unique) + u".tmp");
         CopyOutText(nameFor(unique), MAX_PATH, lpTempFileName);
         return unique;
     }

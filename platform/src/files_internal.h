@@ -192,4 +192,13 @@ void DrainEvents(int fd, Take&& take) {
     }
 }
 
+// A name GetTempFileNameW has just formed from a number the caller gave, without a look at the
+// disk: the look that follows, at the create, finds it missing as written.
+void NoteMadeTempName(std::u16string_view name);
+// True when `name` (host form) is the name just formed and no name of `folder` (host path, with
+// the facts the mapping has just seen) equals it in any case, as the folder's watched names
+// say; false when that cannot be told this way, and the folder is to be listed.
+bool MadeNameFreeInFolder(const std::string& folder, const struct stat& facts,
+                          const std::string& name);
+
 }  // namespace plat::files

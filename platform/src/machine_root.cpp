@@ -187,10 +187,11 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
             ForgetMissing(host);
         } else if (!missing && errno == ENOENT) {
             // Not there as written: missing only if no name of the folder matches in any case.
+            const std::string folderHost = host.substr(0, host.size() - name.size() - 1);
             std::string other;
             bool link = false;
-            missing =
-                !FindNoCase(host.substr(0, host.size() - name.size() - 1), name, &other, &link);
+            missing = files::MadeNameFreeInFolder(folderHost, folder, name) ||
+                      !FindNoCase(folderHost, name, &other, &link);
             if (missing) RememberMissing(host, folder);
         }
         if (answered || missing) {

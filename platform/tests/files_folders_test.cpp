@@ -151,6 +151,33 @@ TEST_F(Folders, TempFileNameWithAGivenNumberOnlyBuildsTheName) {
     EXPECT_EQ(plat::ToUtf8(name), "C:\\T\\C.tmp");
 }
 
+// A name formed from a given number and then created is checked against the folder's names in
+// any case, whether a name of another case came before the first such create or between two.
+TEST_F(Folders, ACreateOfAFormedNameMeetsTheNameInAnotherCase) {
+    std::filesystem::create_directories(Root() + "/c/T");
+    const std::string host = Root() + "/c/T/";
+    struct Case {
+        UINT number;
+        const char* held;  // the host's file of the same name in another case, or none
+    } cases[] = {{0x21, "rdr21.TMP"}, {0x22, nullptr}, {0x23, "Rdr23.tmp"}, {0x24, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        if (c.held) std::ofstream(host + c.held) << "held";
+        WCHAR name[MAX_PATH];
+        ASSERT_EQ(GetTempFileNameW(u"C:\\T", u"RDR", c.number, name), c.number);
+        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (c.held) {
+            EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+            EXPECT_EQ(ReadDriveFile(std::string("T/") + c.held), "held");
+        } else {
+            ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+            CloseHandle(file);
+            EXPECT_TRUE(DeleteFileW(name));
+        }
+    }
+}
+
 TEST_F(Folders, TempFileNameFailures) {
     WCHAR name[MAX_PATH] = {u'x'};
     EXPECT_EQ(GetTempFileNameW(u"C:\\NoSuch", u"KVP", 0, name), 0u);

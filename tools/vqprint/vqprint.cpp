@@ -6,9 +6,9 @@
 // the DEVMODE of a reset, EndDoc), and each drawing line becomes the application's GDI calls
 // on the context (gdi_page.h); a line no application call can say goes to the context as GDI
 // hands it to the driver. Every step, event and escape with its answer is shown as it happens. The
-// description is read and played a page at a time, so a job of any length takes the memory of one
-// page. A line that cannot be read or set stops the job, naming the line: before the driver is
-// loaded when it stands before the first page, else by aborting the document, which the spooler
+// description is read and played a page at a time, so a job of any length takes the memory of a
+// page or two. A line that cannot be read or set stops the job, naming the line: before the driver
+// is loaded when it stands before the first page, else by aborting the document, which the spooler
 // then no longer holds. Each job ends with a line that says what became of it; --quiet leaves
 // only that line.
 #include <cstdio>

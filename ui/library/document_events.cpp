@@ -124,10 +124,18 @@ DocEventRecord* Ui_FindDocEventRecord(HANDLE printer) {
 }
 
 int Ui_CreateDocEventRecord(HANDLE printer, const DOCEVENT_CREATEDCPRE* input, DEVMODEW** output) {
+    // Taken outside the list's lock: the module's count has a lock of its own. A module that
+    // cannot be loaded takes no reference, and the record then has none to drop.
+    Sys_LoadResourceModule();
+    const bool resourceHeld = Sys_GetResourceModule() != nullptr;
     {
         SlotLock lock(kListLock);
         auto* r = static_cast<DocEventRecord*>(GlobalAlloc(GPTR, sizeof(DocEventRecord)));
-        if (!r) return kUiFailed;
+        if (!r) {
+            if (resourceHeld) Sys_ReleaseResourceModule();
+            return kUiFailed;
+        }
+        r->resourceHeld = resourceHeld ? 1 : 0;
         r->printer = printer;
         r->next = g_head;
         g_head = r;
@@ -141,17 +149,22 @@ int Ui_CreateDocEventRecord(HANDLE printer, const DOCEVENT_CREATEDCPRE* input, D
 namespace {
 
 void DeleteRecord(HANDLE printer) {
-    SlotLock lock(kListLock);
-    for (DocEventRecord** link = &g_head; *link; link = &(*link)->next) {
-        DocEventRecord* r = *link;
-        if (r->printer != printer) continue;
-        *link = r->next;
-        Ui_FreeDocEventData(r);
-        if (r->model) Ddd_CloseModel(r->model);
-        if (r->moduleReference) FreeLibrary(r->moduleReference);
-        GlobalFree(r);
-        return;
+    bool resourceHeld = false;
+    {
+        SlotLock lock(kListLock);
+        for (DocEventRecord** link = &g_head; *link; link = &(*link)->next) {
+            DocEventRecord* r = *link;
+            if (r->printer != printer) continue;
+            *link = r->next;
+            Ui_FreeDocEventData(r);
+            if (r->model) Ddd_CloseModel(r->model);
+            if (r->moduleReference) FreeLibrary(r->moduleReference);
+            resourceHeld = r->resourceHeld != 0;
+            GlobalFree(r);
+            break;
+        }
     }
+    if (resourceHeld) Sys_ReleaseResourceModule();
 }
 
 // The job's device record: from the document-property file the application named, when it
@@ -552,7 +565,10 @@ int Ui_SendPageMargins(HANDLE printer, HDC dc) {
     const auto form = static_cast<SHORT>(Number(setting::kPaperSize, settings, nullptr));
     LONG code = 0;
     WORD margins[4];
-    if (Prd_FormToPaperCode(printer, static_cast<DWORD>(form), &code) == 1 &&
+    // The model the DC's record holds open answers as a new open of it would, without the open.
+    const DocEventRecord* r = Ui_FindDocEventRecord(printer);
+    if (Prd_FormToOpenModelPaperCode(printer, r ? r->model : nullptr, static_cast<DWORD>(form),
+                                     &code) == 1 &&
         Ui_GetPaperMargins(printer, static_cast<WORD>(code),
                            Number(setting::kMarginOrientation, settings, nullptr) & 0xFF,
                            margins) == 0) {

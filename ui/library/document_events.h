@@ -40,9 +40,12 @@ inline constexpr size_t kOwnerListHeadBytes = sizeof(WORD);
 struct DocEventRecord {
     HANDLE printer;
     HMODULE moduleReference;  // keeps the library loaded from CreateDC to DeleteDC
-    DWORD attached;           // RDRESC_ATTACH_UI sent; until then the push does nothing
-    DWORD faxModel;           // the renderer drives a fax model
-    DWORD confirmed;          // the shared-printer warning was shown
+    // A reference on the resource module for the same time: every event takes and drops one,
+    // and without this the module would be loaded again at every page of the job.
+    DWORD resourceHeld;
+    DWORD attached;   // RDRESC_ATTACH_UI sent; until then the push does nothing
+    DWORD faxModel;   // the renderer drives a fax model
+    DWORD confirmed;  // the shared-printer warning was shown
     // A fax job for which no front end is installed and no one-time file named: it goes on as
     // a print, since the renderer would drop a fax job that has no answer file.
     DWORD plainPrint;

@@ -894,8 +894,26 @@ bool PageReader::ReadPage(Page* page, ParseError* error) {
         return Refuse(std::move(why), error);
     };
     while (NextLine(&text)) {
+        const size_t index = page->calls.size();
+        if (index < kept_.size() && kept_[index].text == text) {
+            // The same line as the call at this place of the page before: a call's reading
+            // depends on its words alone, so the call read then is this one too.
+            const KeptCall& kept = kept_[index];
+            if (resetLine) return fail(kept.name + " between a resetdc and its page");
+            DrawCall call = kept.call;
+            call.line = lineNumber_;
+            call.clip = clip_;
+            page->calls.push_back(std::move(call));
+            continue;
+        }
+        // A blank or comment line the pages before held too says nothing either.
+        if (std::find(quiet_.begin(), quiet_.end(), text) != quiet_.end()) continue;
         if (!CutLine(text, &line, &message)) return fail(message);
-        if (line.name.empty()) continue;
+        if (line.name.empty()) {
+            if (quiet_.size() < kMaxQuietLines && text.size() <= kMaxQuietBytes)
+                quiet_.push_back(text);
+            continue;
+        }
         Cursor& cursor = *line.cursor;
         if (line.name == "page") {
             if (!cursor.End()) return fail(cursor.Message());
@@ -937,6 +955,8 @@ bool PageReader::ReadPage(Page* page, ParseError* error) {
         call.line = lineNumber_;
         call.clip = clip_;
         if (!reader->read(&cursor, &call) || !cursor.End()) return fail(cursor.Message());
+        if (index >= kept_.size()) kept_.resize(index + 1);
+        kept_[index] = {text, line.name, call};
         page->calls.push_back(std::move(call));
     }
     if (!fault_.message.empty()) return fail({});

@@ -3,7 +3,8 @@
 // lines before it, and the settings of the job's DEVMODE with the application's ResetDC between
 // pages. The text comes from outside, so every count, size and coordinate is checked against
 // the limits below before anything is built from it; an error names its line. The reader takes
-// a description page by page from a stream, so a job of any length is held one page at a time.
+// a description page by page from a stream, so a job of any length is held a page or two at a
+// time.
 // Coordinates are device pixels. The format is described in
 // docs/page-descriptions.md.
 #pragma once
@@ -137,6 +138,18 @@ class PageReader {
     Page next_;                 // the next page's reset and settings, read with its start
     std::shared_ptr<const ClipData> clip_;
     ParseError fault_;
+    // The calls read so far at each place of a page, with their lines: a job that repeats its
+    // page is read once, its later pages copied from these, so a reader holds two pages.
+    struct KeptCall {
+        std::string text;
+        std::string name;
+        DrawCall call;
+    };
+    std::vector<KeptCall> kept_;
+    // Blank and comment lines met so far, the first few short ones.
+    static constexpr size_t kMaxQuietLines = 16;
+    static constexpr size_t kMaxQuietBytes = 256;
+    std::vector<std::string> quiet_;
 };
 
 // A whole description at once, for descriptions the caller holds.

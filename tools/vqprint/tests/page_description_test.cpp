@@ -243,6 +243,54 @@ TEST(PageDescription, AReaderTakesAStreamPageByPage) {
     EXPECT_EQ(faulty.Fault().Text(), "line 3: colour \"#00000\" is not #rrggbb");
 }
 
+// A job repeats its page: each page's calls are what its own lines say, with their own line
+// numbers and the clip set before them, whether a line is the same as the page before's or not.
+TEST(PageDescription, ARepeatedPageIsReadAsItsOwnLinesSay) {
+    const std::string text =
+        "page\n"
+        "fill #000000 M 0 0 L 1 1\n"
+        "stroke #ffffff 7 M 0 0 L 9 9\n"
+        "page\n"
+        "clip rect 0 0 10 20\n"
+        "fill #000000 M 0 0 L 1 1\n"
+        "stroke #ffffff 8 M 0 0 L 9 9\n"
+        "page\n"
+        "stroke #ffffff 8 M 0 0 L 9 9\n"
+        "fill #000000 M 0 0 L 1 1\n";
+    PageDescription pages;
+    ParseError error;
+    ASSERT_TRUE(ParsePageDescription(text, &pages, &error)) << error.Text();
+    ASSERT_EQ(pages.pages.size(), 3u);
+    const std::vector<Page>& p = pages.pages;
+    ASSERT_EQ(p[1].calls.size(), 2u);
+    EXPECT_EQ(p[1].calls[0].line, 6);
+    EXPECT_EQ(p[1].calls[0].clip->kind, ClipKind::kRect);
+    EXPECT_EQ(p[0].calls[0].clip->kind, ClipKind::kNone);
+    EXPECT_EQ(std::get<FillCall>(p[1].calls[0].call).path.steps.size(), 2u);
+    EXPECT_EQ(std::get<StrokeCall>(p[1].calls[1].call).pen.width, 8);
+    ASSERT_EQ(p[2].calls.size(), 2u);
+    EXPECT_EQ(p[2].calls[0].line, 9);
+    EXPECT_EQ(std::get<StrokeCall>(p[2].calls[0].call).pen.width, 8);
+    EXPECT_TRUE(std::holds_alternative<FillCall>(p[2].calls[1].call));
+    EXPECT_EQ(p[2].calls[1].clip, p[1].calls[0].clip);
+
+    // A comment met before is passed over again; a line that only looks like one is still read.
+    const std::string comments =
+        "# notes\npage\n# notes\nfill #000000 M 0 0 L 1 1\npage\n# notes\n#note \"open\n";
+    EXPECT_FALSE(ParsePageDescription(comments, &pages, &error));
+    EXPECT_EQ(error.line, 7) << error.Text();
+
+    // A line read well on the page before is still out of place after a resetdc.
+    const std::string late =
+        "page\nfill #000000 M 0 0 L 1 1\nresetdc\nfill #000000 M 0 0 L 1 1\npage\n";
+    EXPECT_FALSE(ParsePageDescription(late, &pages, &error));
+    EXPECT_EQ(error.Text(), "line 4: fill between a resetdc and its page");
+    const std::string again =
+        "page\nfill #000000 M 0 0 L 1 1\npage\nresetdc\nfill #000000 M 0 0 L 1 1\npage\n";
+    EXPECT_FALSE(ParsePageDescription(again, &pages, &error));
+    EXPECT_EQ(error.Text(), "line 5: fill between a resetdc and its page");
+}
+
 TEST(PageDescription, RefusesBadInputWithItsLineAndReason) {
     const struct {
         std::string text;
