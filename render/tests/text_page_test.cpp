@@ -284,9 +284,10 @@ TEST_F(TextSubstitution, ABoldOrItalicRunKeepsItsStyleInAPlainPrinterFont) {
     for (const std::string& line : Operators(page)) {
         const auto after = [&](const char* key) {
             const size_t at = line.find(key);
-            return at == std::string::npos ? std::string()
-                                           : line.substr(at + std::strlen(key),
-                                                         line.find(' ', at) - at - std::strlen(key));
+            return at == std::string::npos
+                       ? std::string()
+                       : line.substr(at + std::strlen(key),
+                                     line.find(' ', at) - at - std::strlen(key));
         };
         if (line.rfind("SetCharBoldValue ", 0) == 0) bold = after("CharBoldValue:real32=");
         if (line.rfind("SetCharShear ", 0) == 0) shear = after("CharShear:real32_xy=");
