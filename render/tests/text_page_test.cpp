@@ -247,6 +247,64 @@ TEST_F(TextSubstitution, FacesGoToThePrinterFontOfTheirFamily) {
             << cases[i].family << ": " << fonts[i];
 }
 
+// A bold or italic TrueType run printed in a printer font of regular weight or upright is
+// emboldened or slanted by the printer, as a printer font's bold and italic simulations are:
+// the page shows the weight and slant the application asked for. A printer font of the asked
+// weight is not emboldened again, nor an unstyled run.
+TEST_F(TextSubstitution, ABoldOrItalicRunKeepsItsStyleInAPlainPrinterFont) {
+    Set(setting::kNupCount, 1);
+    Set(setting::kTrueTypeOption, 3);
+    Set(setting::kTrueTypeHandling, 0);
+    // 0.015 and 0.3162 as 32-bit floats, as the stream carries them.
+    constexpr const char* kBold = "0.0149999997";
+    constexpr const char* kSlant = "(0.316199988,0)";
+    struct Case {
+        const char* font;  // with its style words
+        const char* printerFont;
+        const char* bold;   // the bold value the run goes out with
+        const char* shear;  // its shear
+    } cases[] = {
+        {"truetype \"DejaVu Sans\"", "Univers", "0", "(0,0)"},
+        {"truetype \"DejaVu Sans\" bold", "Univers", kBold, "(0,0)"},
+        {"truetype \"Arial\" bold", "Univers", kBold, "(0,0)"},
+        // The table's partner of weight 700, the model's "CG Times Bold" record.
+        {"truetype \"Times New Roman\" bold", "CG Times", "0", "(0,0)"},
+        {"truetype \"DejaVu Sans\" italic", "Univers", "0", kSlant},
+        {"truetype \"DejaVu Sans\" bold italic", "Univers", kBold, kSlant},
+        {"device 1 bold", "Courier", kBold, "(0,0)"},
+    };
+    std::string page = "page\n";
+    int size = 100;
+    for (const Case& c : cases)
+        page += "text #000000 300 300 " + std::to_string(size++) + " " + c.font + " \"Plain\"\n";
+    // Each Text with the bold value, shear and font in force: the stream sends each only when
+    // it changes.
+    std::string bold, shear, font;
+    std::vector<std::string> runs;
+    for (const std::string& line : Operators(page)) {
+        const auto after = [&](const char* key) {
+            const size_t at = line.find(key);
+            return at == std::string::npos
+                       ? std::string()
+                       : line.substr(at + std::strlen(key),
+                                     line.find(' ', at) - at - std::strlen(key));
+        };
+        if (line.rfind("SetCharBoldValue ", 0) == 0) bold = after("CharBoldValue:real32=");
+        if (line.rfind("SetCharShear ", 0) == 0) shear = after("CharShear:real32_xy=");
+        if (line.rfind("SetFont ", 0) == 0) font = line;
+        if (line.rfind("Text ", 0) == 0) runs.push_back(bold + " " + shear + " " + font);
+    }
+    ASSERT_EQ(runs.size(), std::size(cases));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].font);
+        EXPECT_EQ(runs[i].rfind(std::string(cases[i].bold) + " " + cases[i].shear + " ", 0), 0u)
+            << runs[i];
+        EXPECT_NE(runs[i].find(std::string("FontName:ubyte_array=\"") + cases[i].printerFont),
+                  std::string::npos)
+            << runs[i];
+    }
+}
+
 // Text turned by a right angle keeps an exact transform: the printer gets that angle, the
 // run's em as its size and no shear, for a printer font and for a downloaded outline alike.
 TEST_F(TextSubstitution, RightAnglesReachTheStreamExactly) {

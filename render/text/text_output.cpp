@@ -39,6 +39,8 @@ constexpr BYTE kSymbolCharSet = 2;
 constexpr WCHAR kVerticalMark = u'@';
 constexpr FLOAT kItalicShear = 0.3162f;
 constexpr FLOAT kBoldValue = 0.015f;
+// The lightest weight a face counts as bold at (semibold).
+constexpr USHORT kBoldWeight = 600;
 constexpr FLOAT kPi = 3.141592f;
 constexpr FLOAT kHalfPi = 1.570796f;
 constexpr ULONG kNotSolid = 0xFFFFFFFF;
@@ -157,6 +159,18 @@ const WCHAR* FaceOf(const IFIMETRICS* ifi) {
     return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
 }
 
+// A TrueType run printed in a printer font in its place: the TrueType font's simulations are
+// those of its own face, not the printer font's. What the run asks for and the printer font
+// lacks is simulated by the printer, as GDI asks of a printer font's own bold and italic
+// simulations; a bold or italic printer font is taken as it is.
+void SubstituteStyle(const DeviceFontInfo* device, const IFIMETRICS* ifi, FLONG fontType,
+                     bool* bold, bool* italic) {
+    const TrueTypeFace asked = Fnt_TrueTypeFaceOf(ifi, fontType);
+    const bool askedBold = (fontType & FO_SIM_BOLD) || asked.weight >= kBoldWeight;
+    *bold = askedBold && device->weight < kBoldWeight;
+    *italic = asked.italic && !device->italic;
+}
+
 bool PrepareTextFont(Pdev* pdev, FONTOBJ* font, WORD index, BYTE* kind, TextRunState* state,
                      TrueTypeFontInfo* info) {
     const IFIMETRICS* ifi = FONTOBJ_pifi(font);
@@ -189,8 +203,12 @@ bool PrepareTextFont(Pdev* pdev, FONTOBJ* font, WORD index, BYTE* kind, TextRunS
         state->shearX = state->shearY = 0;
         state->bold = 0;
     } else {
-        if (font->flFontType & FO_SIM_ITALIC) state->shearX += kItalicShear;
-        state->bold = (font->flFontType & FO_SIM_BOLD) ? kBoldValue : 0;
+        bool bold = font->flFontType & FO_SIM_BOLD;
+        bool italic = font->flFontType & FO_SIM_ITALIC;
+        if (*kind == kTextDevice && (font->flFontType & FO_TYPE_TRUETYPE))
+            SubstituteStyle(pdev->fontInfos[index], ifi, font->flFontType, &bold, &italic);
+        if (italic) state->shearX += kItalicShear;
+        state->bold = bold ? kBoldValue : 0;
     }
     return true;
 }

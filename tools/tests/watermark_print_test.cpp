@@ -609,38 +609,98 @@ TEST_F(WatermarkPrint, ATiledWatermarkInAPrinterFontIsSpacedByThatFontsWidths) {
     EXPECT_GT(TilePitch(page, sheet, Reddish, true), 0.05);
 }
 
+// How heavy the printed text is beside the preview's: the share of the preview's ink box its
+// text covers, against the share of the printed ink box covered on a grid of the preview's
+// pixels. A printed cell counts as covered when at least half as much of it is ink as of a
+// wholly covered one, since a light tint prints as a screen of dots. The preview's few pixels
+// make a stroke a pixel heavier: regular text prints at about 0.6 of the preview's bold one.
+template <class Ink>
+double PrintedWeight(const plat::Picture& preview, const plat::Picture& page, Ink ink) {
+    const Area previewPage = PreviewPageArea(preview);
+    const auto previewInk = [](COLORREF c) { return !IsWhite(c); };
+    const Area a = InkBox(preview, previewPage, previewInk);
+    const int columns = static_cast<int>(std::lround(a.width * previewPage.width));
+    const int rows = static_cast<int>(std::lround(a.height * previewPage.height));
+    if (columns <= 0 || rows <= 0) return 0;
+    const double left = previewPage.left + a.left * previewPage.width;
+    const double top = previewPage.top + a.top * previewPage.height;
+    long previewCovered = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            if (previewInk(preview.At(static_cast<int>(left) + x, static_cast<int>(top) + y)))
+                ++previewCovered;
+    const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
+    const Area b = InkBox(page, sheet, ink);
+    std::vector<double> cells;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int x0 = static_cast<int>((b.left + b.width * column / columns) * page.width);
+            const int x1 =
+                static_cast<int>((b.left + b.width * (column + 1) / columns) * page.width);
+            const int y0 = static_cast<int>((b.top + b.height * row / rows) * page.height);
+            const int y1 = static_cast<int>((b.top + b.height * (row + 1) / rows) * page.height);
+            long inked = 0, counted = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x, ++counted)
+                    if (ink(page.At(x, y))) ++inked;
+            cells.push_back(counted ? static_cast<double>(inked) / counted : 0);
+        }
+    const double full = *std::max_element(cells.begin(), cells.end());
+    const auto covered = std::count_if(cells.begin(), cells.end(),
+                                       [full](double share) { return share > full / 2; });
+    return previewCovered ? static_cast<double>(covered) / previewCovered : 0;
+}
+
 // A size chosen from the Text Watermark dialog's list prints at that many points: upright
 // capitals of 144 points are about three quarters of 2 inches high, on the page as in the
-// preview. The face has no device font, so its outlines are the machine's.
-TEST_F(WatermarkPrint, AChosenSizePrintsAtItsPoints) {
-    const std::string devmode = Root() + "/sized.devmode";
-    ASSERT_NO_FATAL_FAILURE(
-        Sheet("tab 4\n"
-              "click 1358\ntype 1388 SIZE\nchoose 1371 DejaVu Sans\ntype 1397 0\n"
-              "choose 1390 144\nclick 1408\n"
-              "picture " +
-                  Root() + "/preview.png 1451\n",
-              devmode));
-    Printed printed;
-    ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
-    EXPECT_NE(printed.decoded.find(CodesOf("SIZE")), std::string::npos) << printed.decoded;
-    EXPECT_NE(printed.decoded.find("CharAngle:uint16=0"), std::string::npos);
+// preview. The stamp's font is bold, and so is the printed text: DejaVu Sans, which the model
+// prints in its Univers, and Univers, one of the model's fonts chosen in the face list, both
+// print in the printer's medium Univers emboldened, as heavy as the preview's bold within the
+// preview's pixels.
+TEST_F(WatermarkPrint, AChosenSizePrintsAtItsPointsInBold) {
+    for (const char* face : {"DejaVu Sans", "Univers"}) {
+        SCOPED_TRACE(face);
+        const std::string devmode = Root() + "/sized.devmode";
+        ASSERT_NO_FATAL_FAILURE(Sheet(std::string("tab 4\n"
+                                                  "click 1358\ntype 1388 SIZE\nchoose 1371 ") +
+                                          face +
+                                          "\ntype 1397 0\n"
+                                          "choose 1390 144\nclick 1408\n"
+                                          "picture " +
+                                          Root() + "/preview.png 1451\n",
+                                      devmode));
+        Printed printed;
+        ASSERT_NO_FATAL_FAILURE(Print(devmode, &printed));
+        EXPECT_NE(printed.decoded.find(CodesOf("SIZE")), std::string::npos) << printed.decoded;
+        EXPECT_NE(printed.decoded.find("CharAngle:uint16=0"), std::string::npos);
+        // The bold value in force when the watermark's font is set: 0.015 as a 32-bit float.
+        const size_t font =
+            printed.decoded.find("SetFont FontName:ubyte_array=\"Univers       Md\"");
+        ASSERT_NE(font, std::string::npos) << printed.decoded;
+        const size_t bold = printed.decoded.rfind("CharBoldValue:real32=", font);
+        ASSERT_NE(bold, std::string::npos) << printed.decoded;
+        EXPECT_EQ(printed.decoded.compare(bold, 33, "CharBoldValue:real32=0.0149999997"), 0)
+            << printed.decoded.substr(bold, 40);
+        if (!HaveRenderer()) continue;
+        plat::Picture page;
+        ASSERT_TRUE(Render(printed, &page, face));
+        const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
+        const Area ink = InkBox(page, sheet, Reddish);
+        const double emPixels = 144.0 / 72 * kRenderDpi;
+        EXPECT_NEAR(ink.height * page.height / emPixels, 0.74, 0.06);
+        // The preview's capitals take the same share of the page's height, within two of its
+        // pixels.
+        plat::Picture preview;
+        ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
+        const Area previewPage = PreviewPageArea(preview);
+        const Area previewInk =
+            InkBox(preview, previewPage, [](COLORREF c) { return !IsWhite(c); });
+        const Area printedInk = InkBox(page, printed.printable, Reddish);
+        EXPECT_NEAR(previewInk.height, printedInk.height, 2 / previewPage.height);
+        CompareWithPreview(page, printed.printable, Reddish);
+        EXPECT_GT(PrintedWeight(preview, page, Reddish), 0.68);
+    }
     if (!HaveRenderer()) GTEST_SKIP() << kNoRenderer;
-    plat::Picture page;
-    ASSERT_TRUE(Render(printed, &page));
-    const Area sheet{0, 0, static_cast<double>(page.width), static_cast<double>(page.height)};
-    const Area ink = InkBox(page, sheet, Reddish);
-    const double emPixels = 144.0 / 72 * kRenderDpi;
-    EXPECT_NEAR(ink.height * page.height / emPixels, 0.74, 0.06);
-    // The preview's capitals take the same share of the page's height, within two of its
-    // pixels.
-    plat::Picture preview;
-    ASSERT_TRUE(plat::ReadPng(Root() + "/preview.png", &preview));
-    const Area previewPage = PreviewPageArea(preview);
-    const Area previewInk = InkBox(preview, previewPage, [](COLORREF c) { return !IsWhite(c); });
-    const Area printedInk = InkBox(page, printed.printable, Reddish);
-    EXPECT_NEAR(previewInk.height, printedInk.height, 2 / previewPage.height);
-    CompareWithPreview(page, printed.printable, Reddish);
 }
 
 }  // namespace

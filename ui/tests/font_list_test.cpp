@@ -128,7 +128,7 @@ TEST_F(FontLists, DeviceFontsShowTheirDisplayNameOrTheModulesName) {
         {u"Courier", u"Courier PS", u"Courier PS"},
         {u"Courier", nullptr, u"Courier (device)"},
         {u"Letter Gothic", u"", u"Letter Gothic (device)"},
-        {u"Univers", nullptr, u"Courier"},  // the default font's name
+        {u"Univers", nullptr, u"Arial"},  // the default font's name
         {u"X", u"A display name longer than thirty-one characters",
          u"A display name longer than thir"},
     };
@@ -154,13 +154,13 @@ TEST_F(FontLists, AFaceSettingResolvesToAnInstalledFont) {
         {u"Arial", {u"Arial", u"Courier"}, kFontKindInstalled, u"Arial", 0, 0},
         // A device font: its shown name ("CGTimes") installed, else the default font.
         {u"CG Times", {u"CGTimes", u"Courier"}, kFontKindDeviceFont, u"CGTimes", 0, 0x12},
-        {u"Univers", {u"Arial", u"Courier"}, kFontKindDefaultAfterDevice, u"Courier", 0, 0x22},
-        {u"Letter Gothic", {u"Courier"}, kFontKindDefaultAfterDevice, u"Courier", 0, 0x31},
+        {u"Univers", {u"Courier", u"Arial"}, kFontKindDefaultAfterDevice, u"Arial", 0, 0x22},
+        {u"Letter Gothic", {u"Arial"}, kFontKindDefaultAfterDevice, u"Arial", 0, 0x31},
         {u"Courier", {u"Courier PS"}, kFontKindDeviceFont, u"Courier PS", 0, 0x31},
         // Neither installed nor a device font: the default font.
-        {u"Nothing", {u"Arial", u"Courier"}, kFontKindDefault, u"Courier", 0, 0},
-        {u"Nothing", {u"Arial"}, kFontKindNone, nullptr, 0, 0},
-        {u"Univers", {u"Arial"}, kFontKindNone, nullptr, 0, 0x22},
+        {u"Nothing", {u"Courier", u"Arial"}, kFontKindDefault, u"Arial", 0, 0},
+        {u"Nothing", {u"Courier"}, kFontKindNone, nullptr, 0, 0},
+        {u"Univers", {u"Courier"}, kFontKindNone, nullptr, 0, 0x22},
     };
     for (const Case& c : cases) {
         std::vector<LOGFONTW> fonts;

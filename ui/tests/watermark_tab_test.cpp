@@ -676,3 +676,50 @@ TEST_F(WatermarkTab, TheEditDialogsPreviewTheirWatermark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font of the model that the machine does not have is offered after the machine's faces and
+// can be chosen, in the text watermark dialog and in the annotation dialog alike: the dialog's
+// face setting holds its name, and so does its combo.
+TEST_F(WatermarkTab, AModelFontIsChosenInTheEditAndAnnotationDialogs) {
+    ASSERT_TRUE(plat::SetFontTable({Face(u"Arial"), Face(u"Courier New")}));
+    const struct {
+        const char* what;
+        int button;
+        const char16_t* templateName;
+        int combo;
+        WORD setting;
+    } cases[] = {{"text watermark", 1358, u"#525", 1371, 305},
+                 {"annotation", 1091, u"#536", 1581, 358}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::u16string> faces;
+        std::u16string stored, shown;
+        Run([&](HWND window, const plat::ModalCall& call) {
+            if (call.templateName == c.templateName) {
+                HWND combo = GetDlgItem(window, c.combo);
+                faces = ctl::ComboRows(combo);
+                const int at = IndexOf(faces, u"Univers");
+                ASSERT_GE(at, 2);
+                dlg::ChooseEntry(combo, at);
+                BYTE *settings = nullptr, *printerData = nullptr;
+                ASSERT_TRUE(Sht_GetWindowSettings(window, &settings, &printerData));
+                const WCHAR* face = Ddm_GetTypedText(settings, printerData, c.setting);
+                stored = face ? face : u"<none>";
+                shown = dlg::Text(window, c.combo);
+                dlg::Click(window, 1091);
+                return;
+            }
+            dlg::Click(dlg::Page(window, 0), c.button);
+            dlg::PressCancel(window);
+        });
+        ASSERT_GE(faces.size(), 3u);
+        EXPECT_EQ(faces[0], u"Arial");
+        EXPECT_EQ(faces[1], u"Courier New");
+        EXPECT_EQ(stored, u"Univers");
+        EXPECT_EQ(shown, u"Univers");
+    }
+}
+
+}  // namespace
