@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "ddm/value_access_quick.h"
 #include "value_access.h"
 #include "value_access_reference.h"
 #include "vqddm.h"
@@ -86,7 +87,35 @@ class ValueAccessDifferential : public DmaRecordsTest {
                     presence[0] ? model.container.data() : nullptr,
                     presence[1] ? model.printer.data() : nullptr, &theirs.type, &theirs.length,
                     &theirs.value, &theirs.section);
+                // The roads a processor without AVX2 takes, whatever this one has.
+                ReadAnswer whole;
+                whole.result =
+                    Ddm_ReadSettingWhole(Ddmid{static_cast<std::uint16_t>(id)},
+                                         presence[0] ? subject.container.data() : nullptr,
+                                         presence[1] ? subject.printer.data() : nullptr,
+                                         &whole.type, &whole.length, &whole.value, &whole.section);
                 ASSERT_EQ(mine, theirs) << "read of 0x" << std::hex << id;
+                ASSERT_EQ(linked, theirs) << "linked read of 0x" << std::hex << id;
+                ASSERT_EQ(whole, theirs) << "whole read of 0x" << std::hex << id;
+            }
+        }
+        // Each answer's place missing in turn: the refusal, and the section told before it.
+        for (std::uint32_t id = 0; id <= 0xffff; ++id) {
+            for (int missing = 0; missing < 3; ++missing) {
+                ReadAnswer mine, linked, theirs;
+                const auto read = [&](auto engine, Records& records, ReadAnswer* a) {
+                    a->result =
+                        engine(Ddmid{static_cast<std::uint16_t>(id)}, records.container.data(),
+                               records.printer.data(), missing == 0 ? nullptr : &a->type,
+                               missing == 1 ? nullptr : &a->length,
+                               missing == 2 ? nullptr : &a->value, &a->section);
+                };
+                read([&](Ddmid i, const void* c, const void* p, WORD* t, LONG* l, void* v,
+                         WORD* s) { return get(Raw(i), c, p, t, l, v, s); },
+                     subject, &mine);
+                read(Ddm_ReadSetting, subject, &linked);
+                read(reference::ReadSetting, model, &theirs);
+                ASSERT_EQ(mine, theirs) << "read of 0x" << std::hex << id << " missing " << missing;
                 ASSERT_EQ(linked, theirs) << "linked read of 0x" << std::hex << id;
             }
         }
@@ -142,6 +171,7 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
     Records subject = RandomRecords(rng, true);
     Records model = subject;
     Records linked = subject;
+    Records whole = subject;  // by the roads a processor without AVX2 takes
     // Text and font sources longer than any field, of units that are never zero, with a
     // terminator placed per case; the bytes after it stay non-zero.
     std::vector<char16_t> text(700);
@@ -188,11 +218,18 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
                         const WORD theirs =
                             reference::WriteSetting(Ddmid{id}, model.container.data(),
                                                     model.printer.data(), type, size, value);
+                        const WORD wholeResult =
+                            Ddm_WriteSettingWhole(Ddmid{id}, whole.container.data(),
+                                                  whole.printer.data(), type, size, value);
                         ++cases;
                         ASSERT_EQ(mine, theirs) << "write of 0x" << std::hex << id << " type "
                                                 << std::dec << type << " size " << size;
                         ASSERT_EQ(linkedResult, theirs) << "linked write of 0x" << std::hex << id;
                         ASSERT_TRUE(linked == model) << "linked write of 0x" << std::hex << id;
+                        ASSERT_EQ(wholeResult, theirs)
+                            << "whole write of 0x" << std::hex << id << " type " << std::dec << type
+                            << " size " << size;
+                        ASSERT_TRUE(whole == model) << "whole write of 0x" << std::hex << id;
                         ASSERT_TRUE(subject == model)
                             << "write of 0x" << std::hex << id << " type " << std::dec << type
                             << " size " << size << " left other bytes";
@@ -221,7 +258,12 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
                     ASSERT_EQ(mine, theirs) << "write of 0x" << std::hex << id;
                     ASSERT_EQ(linkedResult, theirs) << "linked write of 0x" << std::hex << id;
                     ASSERT_TRUE(subject == model) << "write of 0x" << std::hex << id;
+                    const WORD wholeResult = Ddm_WriteSettingWhole(
+                        Ddmid{id}, presence[0] ? whole.container.data() : nullptr,
+                        presence[1] ? whole.printer.data() : nullptr, type, size, value);
                     ASSERT_TRUE(linked == model) << "linked write of 0x" << std::hex << id;
+                    ASSERT_EQ(wholeResult, theirs) << "whole write of 0x" << std::hex << id;
+                    ASSERT_TRUE(whole == model) << "whole write of 0x" << std::hex << id;
                 }
             }
         }
