@@ -5,6 +5,7 @@
 // earlier values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -292,6 +293,97 @@ TEST_F(ValueAccessDifferential, WritesAgreeForEveryIdentifierTypeAndSize) {
     EXPECT_GT(cases, 200000u);
     // The records the writes left behind read alike too.
     ReadsAgree(subject, model);
+}
+
+// Every text field size once, with its terminator at every unit (or none) and every size given,
+// by every road: the quick roads take texts in blocks of sizes their own, so each block's edge
+// must meet a terminator on both its sides.
+TEST_F(ValueAccessDifferential, TextsAgreeForEveryTerminatorAndSize) {
+    std::mt19937 rng(3);
+    Records subject = RandomRecords(rng, true);
+    std::vector<std::uint32_t> sizesSeen;
+    std::vector<char16_t> text(700);
+    std::size_t cases = 0;
+    for (std::size_t row = 0; row < kDdmidRangeCount; ++row) {
+        const DdmidRange& range = kDdmidRanges[row];
+        for (const DdmidDescriptor* d = range.descriptors; Raw(d->ddmid) != 0; ++d) {
+            if (d->type != kDdmText || std::count(sizesSeen.begin(), sizesSeen.end(), d->size))
+                continue;
+            sizesSeen.push_back(d->size);
+            const Ddmid id = d->ddmid;
+            std::uint8_t* const field =
+                (range.section == kSectionPrinterData ? subject.printer.data()
+                                                      : subject.container.data()) +
+                (range.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0) + d->offset;
+            const std::uint32_t units = d->size / 2;
+            for (std::uint32_t end = 0; end <= units; ++end) {
+                // Reads: non-zero units with one zero at `end` (none at all for `end` == units).
+                for (std::uint32_t i = 0; i < units; ++i) {
+                    const char16_t unit =
+                        i == end ? 0 : static_cast<char16_t>(0x0101 + rng() % 0x7000);
+                    std::memcpy(field + 2 * i, &unit, 2);
+                }
+                Records model = subject;
+                ReadAnswer mine, linked, whole, theirs;
+                mine.result = get(Raw(id), subject.container.data(), subject.printer.data(),
+                                  &mine.type, &mine.length, &mine.value, &mine.section);
+                linked.result =
+                    Ddm_ReadSetting(id, subject.container.data(), subject.printer.data(),
+                                    &linked.type, &linked.length, &linked.value, &linked.section);
+                whole.result =
+                    Ddm_ReadSettingWhole(id, subject.container.data(), subject.printer.data(),
+                                         &whole.type, &whole.length, &whole.value, &whole.section);
+                theirs.result = reference::ReadSetting(
+                    id, model.container.data(), model.printer.data(), &theirs.type, &theirs.length,
+                    &theirs.value, &theirs.section);
+                ASSERT_EQ(mine, theirs)
+                    << "read of 0x" << std::hex << Raw(id) << std::dec << " end " << end;
+                ASSERT_EQ(linked, theirs) << "linked read of 0x" << std::hex << Raw(id);
+                ASSERT_EQ(whole, theirs) << "whole read of 0x" << std::hex << Raw(id);
+                // Writes: a text ending at `end`, given at every size around the field.
+                for (char16_t& c : text)
+                    c = static_cast<char16_t>(0x0101 + rng() % 0x7000);
+                text[end] = 0;
+                const void* pointer = text.data();
+                for (LONG size = -1; size <= static_cast<LONG>(d->size) + 3; ++size) {
+                    Records linkedRecords = subject, wholeRecords = subject;
+                    model = subject;
+                    const WORD theirsResult = reference::WriteSetting(
+                        id, model.container.data(), model.printer.data(), kDdmText, size, &pointer);
+                    ASSERT_EQ(set(Raw(id), subject.container.data(), subject.printer.data(),
+                                  kDdmText, size, &pointer),
+                              theirsResult)
+                        << "write of 0x" << std::hex << Raw(id) << std::dec << " end " << end
+                        << " size " << size;
+                    ASSERT_EQ(
+                        Ddm_WriteSetting(id, linkedRecords.container.data(),
+                                         linkedRecords.printer.data(), kDdmText, size, &pointer),
+                        theirsResult)
+                        << "linked write of 0x" << std::hex << Raw(id) << std::dec << " end " << end
+                        << " size " << size;
+                    ASSERT_EQ(Ddm_WriteSettingWhole(id, wholeRecords.container.data(),
+                                                    wholeRecords.printer.data(), kDdmText, size,
+                                                    &pointer),
+                              theirsResult)
+                        << "whole write of 0x" << std::hex << Raw(id) << std::dec << " end " << end
+                        << " size " << size;
+                    ++cases;
+                    ASSERT_TRUE(subject == model) << "write of 0x" << std::hex << Raw(id)
+                                                  << std::dec << " end " << end << " size " << size;
+                    ASSERT_TRUE(linkedRecords == model)
+                        << "linked write of 0x" << std::hex << Raw(id) << std::dec << " end " << end
+                        << " size " << size;
+                    ASSERT_TRUE(wholeRecords == model)
+                        << "whole write of 0x" << std::hex << Raw(id) << std::dec << " end " << end
+                        << " size " << size;
+                }
+            }
+        }
+    }
+    // Fields of both kinds of block: short ones and file names past 256 bytes.
+    EXPECT_GT(sizesSeen.size(), 3u);
+    EXPECT_GT(*std::max_element(sizesSeen.begin(), sizesSeen.end()), 288u);
+    EXPECT_GT(cases, 10000u);
 }
 
 }  // namespace
