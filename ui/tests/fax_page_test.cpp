@@ -61,20 +61,6 @@ class FaxPage : public SheetTest {
         if (frontEnd_) FreeLibrary(frontEnd_);
         SheetTest::TearDown();
     }
-    void Store(WORD ddmid, LONG value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            WORD type = 0;
-            LONG length = 8;
-            BYTE slot[8] = {};
-            ASSERT_EQ(Ddm_GetValue(ddmid, s->settings, s->printerData, &type, &length, slot),
-                      kDdmOk)
-                << ddmid;
-            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
-                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
-                      kDdmOk)
-                << ddmid;
-        }
-    }
     void InstallFrontEnd() {
         DWORD error = 0;
         const std::u16string path = std::u16string(plat::kDriverFolder) + u"vqfaxfe.DLL";
@@ -102,8 +88,8 @@ TEST_F(FaxPage, ActivationEnablesThePhonebookAndTheJobTypeControl) {
     const Case cases[] = {{0, 5, false, true}, {1, 1, true, false}, {1, 5, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.allowed << "/" << c.jobType);
-        Store(kPhonebookAllowed, c.allowed);
-        Store(kJobType, c.jobType);
+        StoreInBoth(kPhonebookAllowed, c.allowed);
+        StoreInBoth(kJobType, c.jobType);
         static std::vector<bool> seen;
         seen.clear();
         static std::string picture;
@@ -122,7 +108,7 @@ TEST_F(FaxPage, ActivationEnablesThePhonebookAndTheJobTypeControl) {
 
 TEST_F(FaxPage, ThePhonebookButtonNamesTheFolderAndCallsTheFrontEnd) {
     InstallFrontEnd();
-    Store(kPhonebookAllowed, 1);
+    StoreInBoth(kPhonebookAllowed, 1);
     static std::vector<INT_PTR> answers;
     static HWND page;
     static std::u16string directoryBefore, directoryAfter;
@@ -155,7 +141,7 @@ TEST_F(FaxPage, ThePhonebookButtonNamesTheFolderAndCallsTheFrontEnd) {
 }
 
 TEST_F(FaxPage, WithoutTheFrontEndTheClickDoesNothing) {
-    Store(kPhonebookAllowed, 1);
+    StoreInBoth(kPhonebookAllowed, 1);
     static std::vector<INT_PTR> answers;
     answers.clear();
     Run([](HWND sheet, const plat::ModalCall&) {

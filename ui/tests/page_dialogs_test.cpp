@@ -104,20 +104,6 @@ class PageDialogs : public SheetTest {
         *entry = {ddmid, list, 1};
         ASSERT_TRUE(Lst_Add(state_.registry->optionLists, ddmid, kAnySubkey, entry));
     }
-    void Store(WORD ddmid, LONG value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            WORD type = 0;
-            LONG length = 8;
-            BYTE slot[8] = {};
-            ASSERT_EQ(Ddm_GetValue(ddmid, s->settings, s->printerData, &type, &length, slot),
-                      kDdmOk)
-                << ddmid;
-            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
-                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
-                      kDdmOk)
-                << ddmid;
-        }
-    }
     std::vector<LONG> PageNumbers() const {
         std::vector<LONG> out;
         for (WORD id = kFirstPageNumberSetting; id < kFirstPageNumberSetting + 20; ++id) {
@@ -178,10 +164,10 @@ TEST_F(PageDialogs, TheListFieldShowsStoresAndRefusesByOrderingMode) {
         SCOPED_TRACE(c.what);
         // Stored 0, 4, 7, 0, 9: the list is the run after the empty first entry.
         for (WORD id = kFirstPageNumberSetting; id < kFirstPageNumberSetting + 20; ++id)
-            Store(id, 0);
-        Store(1835, 4);
-        Store(1836, 7);
-        Store(1838, 9);
+            StoreInBoth(id, 0);
+        StoreInBoth(1835, 4);
+        StoreInBoth(1836, 7);
+        StoreInBoth(1838, 9);
         state_.capabilities[0] = c.capabilities;
         state_.capabilities[1] = std::string(c.what) == "ascending" ? kAscendingBit : 0;
         if (std::string(c.what) == "ascending") state_.capabilities[0] = kPageListBit;
@@ -254,8 +240,8 @@ TEST_F(PageDialogs, AListThatCannotBeCheckedIsRefusedAndCancelNeverWarns) {
 }
 
 TEST_F(PageDialogs, ThePageListDialogsAreDrawnBeforeAndAfterAChange) {
-    Store(1834, 2);
-    Store(1835, 5);
+    StoreInBoth(1834, 2);
+    StoreInBoth(1835, 5);
     Run([](HWND window, const plat::ModalCall& call) {
         const bool list = call.templateName == u"#867";
         if (list || call.templateName == u"#3670") {
@@ -305,8 +291,8 @@ TEST_F(PageDialogs, TheRangePairIsCheckedTogether) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Store(kLower, 1500);
-        Store(kUpper, 1800);
+        StoreInBoth(kLower, 1500);
+        StoreInBoth(kUpper, 1800);
         plat::ClearMessageBoxCalls();
         plat::ClearModalCalls();
         static const Case* at;
@@ -335,8 +321,8 @@ TEST_F(PageDialogs, TheRangePairIsCheckedTogether) {
 // The message box takes the focus from the edit: a check fired meanwhile answers 2 at once and
 // shows no second box.
 TEST_F(PageDialogs, ACheckWhileARangeMessageIsUpShowsNoSecondBox) {
-    Store(kLower, 500);
-    Store(kUpper, 800);
+    StoreInBoth(kLower, 500);
+    StoreInBoth(kUpper, 800);
     static std::vector<int> answersDuringBox;
     static HWND dialog;
     answersDuringBox.clear();
@@ -371,8 +357,8 @@ TEST_F(PageDialogs, ACheckWhileARangeMessageIsUpShowsNoSecondBox) {
 }
 
 TEST_F(PageDialogs, TheRangeDialogIsDrawnInMillimetresAndInches) {
-    Store(kLower, 500);
-    Store(kUpper, 800);
+    StoreInBoth(kLower, 500);
+    StoreInBoth(kUpper, 800);
     static std::u16string lowerInMm, lowerInInch;
     Run([](HWND window, const plat::ModalCall& call) {
         if (call.templateName == u"#3790") {
@@ -397,8 +383,8 @@ TEST_F(PageDialogs, TheRangeDialogIsDrawnInMillimetresAndInches) {
 // conversion falls just outside the range is clamped to it, not refused; one that matches the
 // stored value converted to inches keeps the stored value.
 TEST_F(PageDialogs, InchInputIsClampedToTheRangeAndKeepsTheStoredValue) {
-    Store(kLower, 500);
-    Store(kUpper, 800);
+    StoreInBoth(kLower, 500);
+    StoreInBoth(kUpper, 800);
     struct Case {
         const char* what;
         LONG typed;  // 1/100 inch

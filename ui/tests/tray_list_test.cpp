@@ -62,26 +62,12 @@ std::u16string Take(WCHAR* text) {
 
 class TrayList : public SheetTest {
   public:
+    using SheetTest::StoreInBoth;  // the page's scripted steps store through the fixture too
     ModelHandle* Model() { return state_.model; }
     MessageContext Context(HWND page) {
         MessageContext context{};
         Sht_InitContext(&context, page, nullptr, kTrayPage, kRefreshMessage, kKindTabPage);
         return context;
-    }
-    // A number setting, in the type the settings record keeps it.
-    void Set(WORD ddmid, LONG value) {
-        for (SettingsSnapshot* s : {&session_->current, &session_->saved}) {
-            WORD type = 0;
-            LONG length = 8;
-            BYTE slot[8] = {};
-            ASSERT_EQ(Ddm_GetValue(ddmid, s->settings, s->printerData, &type, &length, slot),
-                      kDdmOk)
-                << ddmid;
-            ASSERT_EQ(Ddm_SetValue(ddmid, s->settings, s->printerData, type,
-                                   static_cast<LONG>(Ddm_TypeWidth(type)), &value),
-                      kDdmOk)
-                << ddmid;
-        }
     }
 
   protected:
@@ -106,17 +92,17 @@ class TrayList : public SheetTest {
         Cache(kFeederType, types);
         // Tray 1: A4, short edge first, plain; tray 3: a custom size along its long edge, on the
         // user's type 2 named "Letterhead"; tray 2: a paper the printer did not name, thick.
-        Set(kTray1[0], 9);
-        Set(kTray1[1], 1);
-        Set(kTray1[2], 1);
-        Set(kTray3[0], 275);
-        Set(kTray3[1], 2);
-        Set(kTray3[2], 14);
-        Set(kTray2[0], 273);
-        Set(kTray2[1], 1);
-        Set(kTray2[2], 2);
-        Set(kManualType, 2);
-        Set(kFeederType, 1);
+        StoreInBoth(kTray1[0], 9);
+        StoreInBoth(kTray1[1], 1);
+        StoreInBoth(kTray1[2], 1);
+        StoreInBoth(kTray3[0], 275);
+        StoreInBoth(kTray3[1], 2);
+        StoreInBoth(kTray3[2], 14);
+        StoreInBoth(kTray2[0], 273);
+        StoreInBoth(kTray2[1], 1);
+        StoreInBoth(kTray2[2], 2);
+        StoreInBoth(kManualType, 2);
+        StoreInBoth(kFeederType, 1);
         SetText(6402, u"Letterhead");
     }
     void Cache(WORD ddmid, const std::vector<std::pair<LONG, std::u16string>>& items) {
@@ -394,7 +380,7 @@ TEST_F(TrayList, UninstalledTraysHaveNoTipAndAFailureLeavesLaterRowsAlone) {
         // stops there and the rows after it keep what they had.
         const RECT marked{2, 2, 9, 9};
         Ctl_SetTooltipRect(page, tips, 2, TTF_SUBCLASS, &marked);
-        test->Set(4610, 1);
+        test->StoreInBoth(4610, 1);
         context = test->Context(page);
         seen.failed = Ctl_UpdateOptionIconTooltips(&context, page);
         for (const auto& tool : dlg::View(tips).tools)
@@ -512,7 +498,7 @@ TEST_F(TrayList, AnInstalledTraysTipLiesOverItsPlaceInTheDevicePicture) {
     static ModelHandle* crafted;
     crafted = Ddd_OpenModelFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0);
     ASSERT_NE(crafted, nullptr);
-    Set(4609, 1);
+    StoreInBoth(4609, 1);
     struct Seen {
         int updated = -1;
         RECT picture{}, tool{}, other{};
@@ -572,8 +558,8 @@ TEST_F(TrayList, AnInstalledTraysTipLiesOverItsPlaceInTheDevicePicture) {
 // 282 + i, and its width, length and name in 5889 + i, 5909 + i and 5929 + i.
 TEST_F(TrayList, CustomPaperSlotsReadTheirRowOfThePrinterRecord) {
     BYTE* record = session_->current.printerData;
-    Set(5889 + 5, 1200);
-    Set(5909 + 5, 1800);
+    StoreInBoth(5889 + 5, 1200);
+    StoreInBoth(5909 + 5, 1800);
     const WCHAR* name = u"Postcard";
     ASSERT_EQ(Ddm_SetValue(5929 + 5, nullptr, record, kDdmText, 18, &name), kDdmOk);
     struct Case {
