@@ -833,13 +833,12 @@ class Device::Session {
                 if (!metrics) continue;
                 const BYTE* base = reinterpret_cast<const BYTE*>(metrics);
                 for (PTRDIFF at : {metrics->dpwszFamilyName, metrics->dpwszFaceName})
-                    faceNames_.emplace_back(Lower(reinterpret_cast<const WCHAR*>(base + at)), face);
+                    faceNames_.emplace_back(reinterpret_cast<const WCHAR*>(base + at), face);
             }
             faceNamesKnown_ = true;
         }
-        const std::u16string wanted = Lower(family.c_str());
         for (const auto& [name, face] : faceNames_)
-            if (name == wanted) return face;
+            if (plat::CompareNoCase(name, family) == 0) return face;
         return 0;
     }
 
@@ -911,14 +910,6 @@ class Device::Session {
         for (USHORT w : widths)
             advances->push_back((LONG{w} + 8) >> 4);
         return true;
-    }
-
-    static std::u16string Lower(const char16_t* name) {
-        std::u16string lower;
-        for (; *name; ++name)
-            lower +=
-                *name >= u'A' && *name <= u'Z' ? static_cast<char16_t>(*name - u'A' + u'a') : *name;
-        return lower;
     }
 
     static gdi::FontStyle StyleOf(const TextCall& text) {
@@ -1025,7 +1016,7 @@ class Device::Session {
     DHPDEV pdev_ = nullptr;
     GDIINFO gdiInfo_{};
     DEVINFO devInfo_{};
-    // The device fonts' family and face names (lower case) with their numbers, of this PDEV.
+    // The device fonts' family and face names with their numbers, of this PDEV.
     bool faceNamesKnown_ = false;
     std::vector<std::pair<std::u16string, ULONG>> faceNames_;
     PaletteInfo palette_;
