@@ -190,6 +190,13 @@ bool FindPrinterDeviceFont(HDC dc, PrinterContext& printer, PrinterDeviceFont* f
 
 namespace {
 
+// A run's weight, slant and angle, as the selected font asks for them.
+void TakeStyle(const LOGFONTW& font, ddi::TextCall* call) {
+    call->bold = font.lfWeight >= FW_SEMIBOLD;
+    call->italic = font.lfItalic != 0;
+    call->angle = ((font.lfEscapement / 10) % 360 + 360) % 360;
+}
+
 ddi::TextCall DeviceRunOf(const PrinterDeviceFont& font, std::u16string_view text) {
     ddi::TextCall call;
     call.deviceFace = font.face;
@@ -197,9 +204,7 @@ ddi::TextCall DeviceRunOf(const PrinterDeviceFont& font, std::u16string_view tex
     call.height = font.em;
     call.family = font.name;
     call.text.assign(text);
-    call.bold = font.logFont.lfWeight >= FW_SEMIBOLD;
-    call.italic = font.logFont.lfItalic != 0;
-    call.angle = ((font.logFont.lfEscapement / 10) % 360 + 360) % 360;
+    TakeStyle(font.logFont, &call);
     return call;
 }
 
@@ -250,9 +255,7 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
             call.family = face;
         }
         call.text.assign(text, count);
-        call.bold = font.lfWeight >= FW_SEMIBOLD;
-        call.italic = font.lfItalic != 0;
-        call.angle = ((font.lfEscapement / 10) % 360 + 360) % 360;
+        TakeStyle(font, &call);
     }
     call.colour = Colour(s.state.text);
     // The reference point moves to the baseline's start along the turned run: along it by the
