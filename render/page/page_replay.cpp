@@ -51,19 +51,26 @@ int ReplayCtmRecord(Pdev* pdev, const Matrix2x3& stored, DWORD flags, const Matr
     return Gfx_ApplyPageCtm(pdev->xl.ctmState, product) == 0 ? 0 : -1;
 }
 
-// Raw bytes up to the next record, copied in pieces. Each piece is read behind room for the
-// channel's buffered bytes, so that a piece the buffer cannot take leaves with them in one
-// delivery instead of two.
+// Raw bytes up to the next record, read in pieces. The pieces gather behind room for the
+// channel's buffered bytes and leave with them in one delivery once sixteen are read or a short
+// one ends the span: a page held for its colour is mostly raw bytes, and a spool write for every
+// two pieces cost more than the copy.
 int CopyRawBytes(Pdev* pdev) {
-    BYTE block[kOutBufferSize + kCopyPiece];
-    BYTE* const piece = block + kOutBufferSize;
+    constexpr DWORD kJoinedPieces = 16;
+    BYTE block[kOutBufferSize + kJoinedPieces * kCopyPiece];
+    BYTE* const start = block + kOutBufferSize;
     LONG got = 0;
     do {
-        got = Out_ReadReplayData(pdev->xl.output, kCopyPiece, piece);
-        if (got < 0) return -1;
-        if (got > 0 && Out_WriteAfterRoom(pdev->xl.output, static_cast<DWORD>(got), piece,
-                                          kOutBufferSize) != got)
+        DWORD gathered = 0;
+        do {
+            got = Out_ReadReplayData(pdev->xl.output, kCopyPiece, start + gathered);
+            if (got > 0) gathered += static_cast<DWORD>(got);
+        } while (got == static_cast<LONG>(kCopyPiece) && gathered < kJoinedPieces * kCopyPiece);
+        // Pieces read before a failed read still go out, as they did one at a time.
+        if (gathered > 0 && Out_WriteAfterRoom(pdev->xl.output, gathered, start, kOutBufferSize) !=
+                                static_cast<LONG>(gathered))
             return -1;
+        if (got < 0) return -1;
     } while (got == static_cast<LONG>(kCopyPiece));
     return 0;
 }

@@ -415,9 +415,10 @@ TEST_F(JobLifecycle, AReplayTakesItsFlagsAndTrayOverride) {
 
 namespace {
 
-// A held page's bytes are read back a kilobyte at a time; a piece the channel's buffer cannot
-// take leaves together with what the buffer holds, so the replay makes one spool write for
-// about every three kilobytes, where flushing first made two.
+// A held page's bytes are read back a kilobyte at a time and gather sixteen pieces at most
+// before they leave together with what the channel's buffer holds: a replay of 7,000 bytes is
+// one spool write and the flush that ends it, where a write for every two or three pieces made
+// three and more.
 TEST_F(JobLifecycle, AReplayedPageLeavesInFewWrites) {
     SetNumber(setting::kReverseOrder, 1);
     ASSERT_TRUE(StartDocument());
@@ -441,7 +442,7 @@ TEST_F(JobLifecycle, AReplayedPageLeavesInFewWrites) {
     EXPECT_TRUE(std::search(all.begin() + static_cast<std::ptrdiff_t>(bytesBefore), all.end(),
                             held.begin(), held.end()) != all.end());
     const size_t writes = plat::SpoolJobPieces(jobId_).size() - writesBefore;
-    EXPECT_LE(writes, (replayed + 3071) / 3072 + 1) << replayed << " bytes";
+    EXPECT_LE(writes, (replayed + 16383) / 16384 + 1) << replayed << " bytes";
     ASSERT_TRUE(EndDocument());
 }
 
