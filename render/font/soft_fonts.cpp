@@ -10,6 +10,7 @@
 #include "core/services/sys_locale.h"
 #include "render/device/dma_binding.h"
 #include "render/font/font_header_store.h"
+#include "render/output/output_channel.h"
 #include "render/xl/xl_graphics_state.h"
 #include "render/xl/xl_text.h"
 #include "setting_ids.h"
@@ -360,13 +361,21 @@ int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* na
     const bool withMetrics = cache.capabilities & kCapGlyphsCarryMetrics;
     std::vector<GlyphRecord> records;
     std::vector<BYTE> data;
+    // The run's new glyphs gather behind room for the channel's buffered bytes and leave in one
+    // write: a write for each glyph was most of a text page's spool writes.
+    std::vector<BYTE> gathered(kOutBufferSize);
+    // The glyphs gathered before a failure still go out: the font's table holds their codes.
+    auto fail = [&] {
+        Xl_WriteGathered(cache.xl, &gathered, kOutBufferSize);
+        return -1;
+    };
     // The run's font is found by its name once, not again for every glyph.
     SoftFont* cached = Find(cache, name, nullptr);
     if (!cached) return -1;
     for (DWORD i = 0; i < count; ++i) {
         WORD code = 0;
         DWORD found = 0;
-        if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return -1;
+        if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return fail();
         if (!found) {
             if (!begun) {
                 if (Xl_BeginChar(cache.xl, NameLength(name), nameBytes) != 0) return -1;
@@ -376,19 +385,19 @@ int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* na
                 if (!info || glyphs[i] > 0xFFFF ||
                     Fnt_BuildTrueTypeGlyph(*info, static_cast<WORD>(glyphs[i]), code, withMetrics,
                                            &records) != 0)
-                    return -1;
+                    return fail();
                 for (const GlyphRecord& r : records)
-                    if (Xl_ReadChar(cache.xl, r.code, static_cast<DWORD>(r.data.size()),
-                                    r.data.data()) != 0)
-                        return -1;
+                    Xl_AppendReadChar(&gathered, r.code, static_cast<DWORD>(r.data.size()),
+                                      r.data.data());
             } else {
-                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0) return -1;
-                if (Xl_ReadChar(cache.xl, code, static_cast<DWORD>(data.size()), data.data()) != 0)
-                    return -1;
+                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0)
+                    return fail();
+                Xl_AppendReadChar(&gathered, code, static_cast<DWORD>(data.size()), data.data());
             }
         }
         codes[i] = code;
     }
+    if (Xl_WriteGathered(cache.xl, &gathered, kOutBufferSize) != 0) return -1;
     if (begun && Xl_EndChar(cache.xl) != 0) return -1;
     return 0;
 }

@@ -116,6 +116,43 @@ TEST_F(XlText, DownloadsFontsWithTheirAnnouncedLengths) {
     EXPECT_EQ(lines[6], "RemoveFont FontName:ubyte_array=\"Arial\"");
 }
 
+// A run's glyphs gathered in memory are the bytes ReadChar sends one by one, short and long data
+// lengths alike, and leave in one spool write together with the bytes buffered before them.
+TEST_F(XlText, GatheredGlyphsAreTheBytesReadCharSendsAndLeaveInOneWrite) {
+    UseSpoolJob();
+    const DWORD job = Jobs().at(0).id;
+    const DWORD sizes[] = {0, 40, 255, 256, 7000};
+    std::vector<std::vector<BYTE>> glyphs;
+    for (DWORD size : sizes) {
+        std::vector<BYTE> glyph(size);
+        for (size_t i = 0; i < glyph.size(); ++i)
+            glyph[i] = static_cast<BYTE>(i * 7 + size);
+        glyphs.push_back(glyph);
+    }
+    ASSERT_EQ(Out_Flush(channel()), 0);
+    const size_t alone = JobBytes(job).size();
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        ASSERT_EQ(Xl_ReadChar(xl(), static_cast<WORD>(300 + i), sizes[i], glyphs[i].data()), 0);
+    ASSERT_EQ(Out_Flush(channel()), 0);
+    std::vector<BYTE> expected = JobBytes(job);
+    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(alone));
+
+    const std::vector<BYTE> buffered(1000, 0x41);
+    ASSERT_EQ(Xl_WriteBytes(xl(), 1000, buffered.data()), 0);
+    const size_t writesBefore = plat::SpoolJobPieces(job).size();
+    const size_t sent = JobBytes(job).size();
+    std::vector<BYTE> gathered(kOutBufferSize);
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        Xl_AppendReadChar(&gathered, static_cast<WORD>(300 + i), sizes[i], glyphs[i].data());
+    ASSERT_EQ(Xl_WriteGathered(xl(), &gathered, kOutBufferSize), 0);
+    EXPECT_EQ(plat::SpoolJobPieces(job).size() - writesBefore, 1u);
+    ASSERT_EQ(Out_Flush(channel()), 0);
+    const std::vector<BYTE> all = JobBytes(job);
+    ASSERT_EQ(all.size(), sent + buffered.size() + expected.size());
+    EXPECT_TRUE(std::equal(buffered.begin(), buffered.end(), all.begin() + sent));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.end() - expected.size()));
+}
+
 // A glyph the channel's buffer has no room for leaves together with the buffered bytes before it
 // in one spool write, where flushing first made two; a glyph that fits stays buffered, and one
 // past the joined bound still goes out on its own after the buffer. The bytes are the same.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plat/le_bytes.h"
+#include "render/output/output_channel.h"
 #include "render/xl/xl_encoder.h"
 #include "render/xl/xl_stream.h"
 #include "render/xl/xl_vocabulary.h"
@@ -81,6 +83,42 @@ int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph) 
         Xl_PutOperator(xl, xlop::ReadChar) != 0)
         return -1;
     return Xl_PutEmbeddedData(xl, dataSize, glyph);
+}
+
+void Xl_AppendReadChar(std::vector<BYTE>* out, WORD charCode, DWORD dataSize, const BYTE* glyph) {
+    const size_t at = out->size();
+    const bool shortData = dataSize < 256;
+    // uint16 code, its attribute, uint32 size, its attribute, the operator, the data's length.
+    out->resize(at + 3 + 2 + 5 + 2 + 1 + (shortData ? 2 : 5));
+    BYTE* p = out->data() + at;
+    *p++ = xltag::uint16;
+    le::Store16(p, charCode);
+    p += 2;
+    *p++ = xltag::AttrUByte;
+    *p++ = static_cast<BYTE>(xlattr::CharCode);
+    *p++ = xltag::uint32;
+    le::Store32(p, dataSize);
+    p += 4;
+    *p++ = xltag::AttrUByte;
+    *p++ = static_cast<BYTE>(xlattr::CharDataSize);
+    *p++ = static_cast<BYTE>(xlop::ReadChar);
+    if (shortData) {
+        *p++ = xltag::DataLengthByte;
+        *p++ = static_cast<BYTE>(dataSize);
+    } else {
+        *p++ = xltag::DataLength;
+        le::Store32(p, dataSize);
+    }
+    if (dataSize) out->insert(out->end(), glyph, glyph + dataSize);
+}
+
+int Xl_WriteGathered(XlStream* xl, std::vector<BYTE>* gathered, DWORD room) {
+    if (gathered->size() <= room) return 0;
+    const DWORD length = static_cast<DWORD>(gathered->size() - room);
+    return Out_WriteAfterRoom(xl->output, length, gathered->data() + room, room) ==
+                   static_cast<LONG>(length)
+               ? 0
+               : -1;
 }
 
 int Xl_EndChar(XlStream* xl) {

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 struct XlStream;
 
 int Xl_BeginFontHeader(XlStream* xl, WORD nameLength, const BYTE* name);
@@ -14,6 +16,12 @@ int Xl_EndFontHeader(XlStream* xl);
 int Xl_BeginChar(XlStream* xl, WORD nameLength, const BYTE* name);
 int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph);
 int Xl_EndChar(XlStream* xl);
+// The bytes Xl_ReadChar sends, appended to `out` instead: a run's new glyphs gather there and
+// leave in one write (Xl_WriteGathered).
+void Xl_AppendReadChar(std::vector<BYTE>* out, WORD charCode, DWORD dataSize, const BYTE* glyph);
+// Sends `gathered` from `room` on; its first `room` bytes are given up, so that the channel's
+// buffered bytes, when they fit there, leave with it in one delivery. 0 or -1.
+int Xl_WriteGathered(XlStream* xl, std::vector<BYTE>* gathered, DWORD room);
 int Xl_RemoveFont(XlStream* xl, WORD nameLength, const BYTE* name);
 
 // The cache takes the new values before the bytes are written, so it keeps them on failure.
