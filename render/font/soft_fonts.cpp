@@ -390,8 +390,7 @@ int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* na
                     Xl_AppendReadChar(&gathered, r.code, static_cast<DWORD>(r.data.size()),
                                       r.data.data());
             } else {
-                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0)
-                    return fail();
+                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0) return fail();
                 Xl_AppendReadChar(&gathered, code, static_cast<DWORD>(data.size()), data.data());
             }
         }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kCopyPiece = 1024;
+constexpr DWORD kCopyPiece = 16384;
 constexpr WORD kBeginRecordLength = sizeof(BeginPageRecord);
 constexpr WORD kCtmRecordLength = sizeof(Matrix2x3);
 
@@ -51,26 +51,20 @@ int ReplayCtmRecord(Pdev* pdev, const Matrix2x3& stored, DWORD flags, const Matr
     return Gfx_ApplyPageCtm(pdev->xl.ctmState, product) == 0 ? 0 : -1;
 }
 
-// Raw bytes up to the next record, read in pieces. The pieces gather behind room for the
-// channel's buffered bytes and leave with them in one delivery once sixteen are read or a short
-// one ends the span: a page held for its colour is mostly raw bytes, and a spool write for every
-// two pieces cost more than the copy.
+// Raw bytes up to the next record, copied in pieces of sixteen kilobytes read behind room for
+// the channel's buffered bytes, so that each leaves with them in one delivery: a page held for
+// its colour is mostly raw bytes, and a read of a kilobyte and a spool write for every two cost
+// more than the copy. A full piece continues the copy.
 int CopyRawBytes(Pdev* pdev) {
-    constexpr DWORD kJoinedPieces = 16;
-    BYTE block[kOutBufferSize + kJoinedPieces * kCopyPiece];
-    BYTE* const start = block + kOutBufferSize;
+    BYTE block[kOutBufferSize + kCopyPiece];
+    BYTE* const piece = block + kOutBufferSize;
     LONG got = 0;
     do {
-        DWORD gathered = 0;
-        do {
-            got = Out_ReadReplayData(pdev->xl.output, kCopyPiece, start + gathered);
-            if (got > 0) gathered += static_cast<DWORD>(got);
-        } while (got == static_cast<LONG>(kCopyPiece) && gathered < kJoinedPieces * kCopyPiece);
-        // Pieces read before a failed read still go out, as they did one at a time.
-        if (gathered > 0 && Out_WriteAfterRoom(pdev->xl.output, gathered, start, kOutBufferSize) !=
-                                static_cast<LONG>(gathered))
-            return -1;
+        got = Out_ReadReplayData(pdev->xl.output, kCopyPiece, piece);
         if (got < 0) return -1;
+        if (got > 0 && Out_WriteAfterRoom(pdev->xl.output, static_cast<DWORD>(got), piece,
+                                          kOutBufferSize) != got)
+            return -1;
     } while (got == static_cast<LONG>(kCopyPiece));
     return 0;
 }

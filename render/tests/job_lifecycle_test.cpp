@@ -415,10 +415,9 @@ TEST_F(JobLifecycle, AReplayTakesItsFlagsAndTrayOverride) {
 
 namespace {
 
-// A held page's bytes are read back a kilobyte at a time and gather sixteen pieces at most
-// before they leave together with what the channel's buffer holds: a replay of 7,000 bytes is
-// one spool write and the flush that ends it, where a write for every two or three pieces made
-// three and more.
+// A held page's bytes are read back in pieces of sixteen kilobytes, each leaving together with
+// what the channel's buffer holds: a replay of 7,000 bytes is one spool write and the flush that
+// ends it, where pieces of a kilobyte made a write for every two or three.
 TEST_F(JobLifecycle, AReplayedPageLeavesInFewWrites) {
     SetNumber(setting::kReverseOrder, 1);
     ASSERT_TRUE(StartDocument());
