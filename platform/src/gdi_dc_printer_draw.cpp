@@ -237,11 +237,18 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
     SIZE extent{};
     const HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
     if (!GetTextMetricsW(dc, &metrics) || !selected ||
-        GetObjectW(selected, sizeof font, &font) != static_cast<int>(sizeof font) ||
-        !GetTextExtentPoint32W(dc, text, static_cast<int>(count), &extent))
+        GetObjectW(selected, sizeof font, &font) != static_cast<int>(sizeof font))
         return FALSE;
     const Snapshot s = Take(dc);
     if (!s.found) return FALSE;
+    // The run's extent places a centred or right-aligned run and sizes the background of an
+    // opaque one; measuring it costs a pass over the run's glyphs, which a left-aligned run on
+    // a transparent background never uses.
+    const UINT align = s.state.textAlign;
+    const bool placedByExtent = (align & TA_CENTER) == TA_CENTER || (align & TA_RIGHT);
+    if ((placedByExtent || s.state.bkMode == OPAQUE) &&
+        !GetTextExtentPoint32W(dc, text, static_cast<int>(count), &extent))
+        return FALSE;
     ddi::TextCall call;
     PrinterDeviceFont device;
     if (FindPrinterDeviceFont(dc, printer, &device)) {
@@ -263,7 +270,6 @@ BOOL PrinterTextOut(HDC dc, PrinterContext& printer, int x, int y, UINT options,
     const double a = call.angle * 3.14159265358979323846 / 180.0;
     const double alongX = std::cos(a), alongY = -std::sin(a);
     const double downX = std::sin(a), downY = std::cos(a);
-    const UINT align = s.state.textAlign;
     double along = 0, down = 0;
     if ((align & TA_CENTER) == TA_CENTER)
         along = -extent.cx / 2.0;

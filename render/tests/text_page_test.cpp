@@ -637,6 +637,73 @@ TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarrie
     EXPECT_EQ(run, std::size(cases));
 }
 
+// A run centred or right-aligned on the printer's context is placed by the extent the
+// application measures, and a run on an opaque background is painted over a box of that extent;
+// a left-aligned run on a transparent background starts where it was asked to.
+TEST_F(PrinterContextText, AlignedAndOpaqueRunsArePlacedAndBackedByTheirMeasuredExtent) {
+    Set(setting::kNupCount, 1);
+    constexpr LONG kEm = 400, kX = 2400;
+    const std::u16string text = u"TILE";
+    HDC dc = MakeContext();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Aligned", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    LOGFONTW font{};
+    font.lfHeight = -kEm;
+    font.lfWeight = FW_NORMAL;
+    std::copy_n(u"Univers", 7, font.lfFaceName);
+    HFONT made = CreateFontIndirectW(&font);
+    ASSERT_NE(made, nullptr);
+    HGDIOBJ old = SelectObject(dc, made);
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent));
+    ASSERT_GT(extent.cx, 0);
+    const struct {
+        UINT align;
+        int bkMode;
+        LONG startX;  // where the run's cursor must stand
+    } cases[] = {{TA_LEFT | TA_BASELINE, TRANSPARENT, kX},
+                 {TA_CENTER | TA_BASELINE, TRANSPARENT, kX - extent.cx / 2},
+                 {TA_RIGHT | TA_BASELINE, TRANSPARENT, kX - extent.cx},
+                 {TA_LEFT | TA_BASELINE, OPAQUE, kX}};
+    int y = 600;
+    for (const auto& c : cases) {
+        SetTextAlign(dc, c.align);
+        SetBkMode(dc, c.bkMode);
+        EXPECT_TRUE(TextOutW(dc, kX, y, text.data(), static_cast<int>(text.size())));
+        y += 2 * kEm;
+    }
+    SelectObject(dc, old);
+    DeleteObject(made);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const XldStream stream = Decode(OnlyJobBytes());
+    std::vector<LONG> cursors;
+    std::vector<std::vector<LONG>> boxes;
+    for (const XldOperator& op : stream.operators) {
+        const std::string line = Xld_FormatOperator(op);
+        const bool cursor = line.rfind("SetCursor ", 0) == 0;
+        if (!cursor && line.rfind("Rectangle ", 0) != 0) continue;
+        const XldValue* value = op.Find(cursor ? 76 : 66);  // Point, BoundingBox
+        ASSERT_NE(value, nullptr) << line;
+        ASSERT_GE(value->elements.size(), cursor ? 2u : 4u) << line;
+        if (cursor)
+            cursors.push_back(static_cast<LONG>(value->elements[0]));
+        else
+            boxes.push_back(
+                {static_cast<LONG>(value->elements[0]), static_cast<LONG>(value->elements[2])});
+    }
+    ASSERT_EQ(cursors.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(cursors[i], cases[i].startX, 1) << "run " << i;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0][0], kX);
+    EXPECT_EQ(boxes[0][1], kX + extent.cx);
+}
+
 // A character the printer font lacks is measured and printed as the font's default
 // character, as GDI draws a realised font's text, instead of failing the run.
 TEST_F(PrinterContextText, ACharacterThePrinterFontLacksStandsAsItsDefaultCharacter) {
