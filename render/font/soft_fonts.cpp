@@ -70,14 +70,14 @@ void Put16(std::vector<BYTE>* out, DWORD v) {
     out->push_back(static_cast<BYTE>(v));
 }
 
-int SendHeader(const SoftFontCache& cache, const char* name, const std::vector<BYTE>& header) {
+void AppendHeader(const char* name, const std::vector<BYTE>& header, std::vector<BYTE>* out) {
     const auto* bytes = reinterpret_cast<const BYTE*>(name);
-    if (Xl_BeginFontHeader(cache.xl, NameLength(name), bytes) != 0) return -1;
+    Xl_AppendBeginFontHeader(out, NameLength(name), bytes);
     for (size_t at = 0; at < header.size(); at += kMaxHeaderPiece) {
         const WORD piece = static_cast<WORD>(std::min<size_t>(kMaxHeaderPiece, header.size() - at));
-        if (Xl_ReadFontHeader(cache.xl, piece, header.data() + at) != 0) return -1;
+        Xl_AppendReadFontHeader(out, piece, header.data() + at);
     }
-    return Xl_EndFontHeader(cache.xl);
+    Xl_AppendEndFontHeader(out);
 }
 
 // A resolution setting, read as the job's settings hold it; 0 when it cannot be read.
@@ -306,8 +306,12 @@ int Fnt_ReadTrueTypeTables(FONTOBJ* font, const WCHAR* face, TrueTypeFontInfo* i
     return Fnt_ParseTrueType(file, size, face, info);
 }
 
-int Fnt_DownloadFont(const SoftFontCache& cache, FONTOBJ*, const char* name, DWORD count, BYTE kind,
-                     const TrueTypeFontInfo* info) {
+namespace {
+
+// The font's header, appended to `gathered` when the font is new on the page. Removing a full
+// font goes out at once: nothing is gathered before it.
+int GatherFont(const SoftFontCache& cache, const char* name, DWORD count, BYTE kind,
+               const TrueTypeFontInfo* info, std::vector<BYTE>* gathered) {
     if (Fnt_SoftFontIsFull(cache, name, count)) {
         if (Fnt_RemoveSoftFont(cache, name) != 0) return -1;
         Xl_ResetFontState(cache.xl);
@@ -332,7 +336,8 @@ int Fnt_DownloadFont(const SoftFontCache& cache, FONTOBJ*, const char* name, DWO
         const std::vector<BYTE>* stored = nullptr;
         if (Fnt_StoredTrueTypeHeader(cache.headers, *info, announced, withMetrics, &stored) != 0)
             return -1;
-        return SendHeader(cache, name, *stored);
+        AppendHeader(name, *stored, gathered);
+        return 0;
     }
     std::vector<BYTE> header;
     header.push_back(kBitmapFormat);
@@ -350,53 +355,83 @@ int Fnt_DownloadFont(const SoftFontCache& cache, FONTOBJ*, const char* name, DWO
     Put16(&header, 0);
     Put16(&header, 0);
     if (header.size() != kBitmapHeaderSize) return -1;
-    return SendHeader(cache, name, header);
+    AppendHeader(name, header, gathered);
+    return 0;
 }
 
-int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
-                       const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
-                       const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes) {
+// Each new glyph of the run appended to `gathered`, after a BeginChar and before an EndChar.
+int GatherGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
+                 const GLYPHPOS* positions, BYTE kind, FLOAT charSize, const TrueTypeFontInfo* info,
+                 const DWORD* glyphs, WORD* codes, std::vector<BYTE>* gathered) {
     const auto* nameBytes = reinterpret_cast<const BYTE*>(name);
     bool begun = false;
     const bool withMetrics = cache.capabilities & kCapGlyphsCarryMetrics;
     std::vector<GlyphRecord> records;
     std::vector<BYTE> data;
-    // The run's new glyphs gather behind room for the channel's buffered bytes and leave in one
-    // write: a write for each glyph was most of a text page's spool writes.
-    std::vector<BYTE> gathered(kOutBufferSize);
-    // The glyphs gathered before a failure still go out: the font's table holds their codes.
-    auto fail = [&] {
-        Xl_WriteGathered(cache.xl, &gathered, kOutBufferSize);
-        return -1;
-    };
     // The run's font is found by its name once, not again for every glyph.
     SoftFont* cached = Find(cache, name, nullptr);
     if (!cached) return -1;
     for (DWORD i = 0; i < count; ++i) {
         WORD code = 0;
         DWORD found = 0;
-        if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return fail();
+        if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return -1;
         if (!found) {
             if (!begun) {
-                if (Xl_BeginChar(cache.xl, NameLength(name), nameBytes) != 0) return -1;
+                Xl_AppendBeginChar(gathered, NameLength(name), nameBytes);
                 begun = true;
             }
             if (kind == kSoftFontTrueType) {
                 if (!info || glyphs[i] > 0xFFFF ||
                     Fnt_BuildTrueTypeGlyph(*info, static_cast<WORD>(glyphs[i]), code, withMetrics,
                                            &records) != 0)
-                    return fail();
+                    return -1;
                 for (const GlyphRecord& r : records)
-                    Xl_AppendReadChar(&gathered, r.code, static_cast<DWORD>(r.data.size()),
+                    Xl_AppendReadChar(gathered, r.code, static_cast<DWORD>(r.data.size()),
                                       r.data.data());
             } else {
-                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0) return fail();
-                Xl_AppendReadChar(&gathered, code, static_cast<DWORD>(data.size()), data.data());
+                if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0) return -1;
+                Xl_AppendReadChar(gathered, code, static_cast<DWORD>(data.size()), data.data());
             }
         }
         codes[i] = code;
     }
-    if (Xl_WriteGathered(cache.xl, &gathered, kOutBufferSize) != 0) return -1;
-    if (begun && Xl_EndChar(cache.xl) != 0) return -1;
+    if (begun) Xl_AppendEndChar(gathered);
     return 0;
+}
+
+// Headers and glyphs gather behind room for the channel's buffered bytes and leave in one
+// write: a write for each header and each glyph was most of a text page's spool writes. What
+// was gathered before a failure still goes out, as it did piece by piece: the font's table
+// holds the codes of the glyphs gathered.
+int SendGathered(const SoftFontCache& cache, std::vector<BYTE>* gathered, int result) {
+    const int sent = Xl_WriteGathered(cache.xl, gathered, kOutBufferSize);
+    return result == 0 && sent == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int Fnt_DownloadFont(const SoftFontCache& cache, FONTOBJ*, const char* name, DWORD count, BYTE kind,
+                     const TrueTypeFontInfo* info) {
+    std::vector<BYTE> gathered(kOutBufferSize);
+    return SendGathered(cache, &gathered, GatherFont(cache, name, count, kind, info, &gathered));
+}
+
+int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
+                       const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
+                       const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes) {
+    std::vector<BYTE> gathered(kOutBufferSize);
+    return SendGathered(cache, &gathered,
+                        GatherGlyphs(cache, font, name, count, positions, kind, charSize, info,
+                                     glyphs, codes, &gathered));
+}
+
+int Fnt_DownloadRun(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
+                    const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
+                    const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes) {
+    std::vector<BYTE> gathered(kOutBufferSize);
+    int result = GatherFont(cache, name, count, kind, info, &gathered);
+    if (result == 0)
+        result = GatherGlyphs(cache, font, name, count, positions, kind, charSize, info, glyphs,
+                              codes, &gathered);
+    return SendGathered(cache, &gathered, result);
 }

@@ -75,6 +75,10 @@ int Fnt_DownloadFont(const SoftFontCache& cache, FONTOBJ* font, const char* name
 int Fnt_DownloadGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
                        const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
                        const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes);
+// Fnt_DownloadFont then Fnt_DownloadGlyphs, their bytes sent in one write.
+int Fnt_DownloadRun(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
+                    const GLYPHPOS* positions, BYTE kind, FLOAT charSize,
+                    const TrueTypeFontInfo* info, const DWORD* glyphs, WORD* codes);
 
 // The margins a simulated-bold glyph bitmap grows by at a size of b hundredths of a point.
 struct BoldMargins {

@@ -116,9 +116,10 @@ TEST_F(XlText, DownloadsFontsWithTheirAnnouncedLengths) {
     EXPECT_EQ(lines[6], "RemoveFont FontName:ubyte_array=\"Arial\"");
 }
 
-// A run's glyphs gathered in memory are the bytes ReadChar sends one by one, short and long data
-// lengths alike, and leave in one spool write together with the bytes buffered before them.
-TEST_F(XlText, GatheredGlyphsAreTheBytesReadCharSendsAndLeaveInOneWrite) {
+// A run's font header and glyphs gathered in memory are the bytes the download operators send
+// one by one, for short and long names, header pieces and data lengths alike, and leave in one
+// spool write together with the bytes buffered before them.
+TEST_F(XlText, GatheredDownloadsAreTheBytesTheOperatorsSendAndLeaveInOneWrite) {
     UseSpoolJob();
     const DWORD job = Jobs().at(0).id;
     const DWORD sizes[] = {0, 40, 255, 256, 7000};
@@ -129,28 +130,49 @@ TEST_F(XlText, GatheredGlyphsAreTheBytesReadCharSendsAndLeaveInOneWrite) {
             glyph[i] = static_cast<BYTE>(i * 7 + size);
         glyphs.push_back(glyph);
     }
-    ASSERT_EQ(Out_Flush(channel()), 0);
-    const size_t alone = JobBytes(job).size();
-    for (size_t i = 0; i < glyphs.size(); ++i)
-        ASSERT_EQ(Xl_ReadChar(xl(), static_cast<WORD>(300 + i), sizes[i], glyphs[i].data()), 0);
-    ASSERT_EQ(Out_Flush(channel()), 0);
-    std::vector<BYTE> expected = JobBytes(job);
-    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(alone));
+    std::vector<BYTE> header(300);
+    for (size_t i = 0; i < header.size(); ++i)
+        header[i] = static_cast<BYTE>(i * 3);
+    for (WORD nameLength : {WORD{5}, WORD{300}}) {
+        SCOPED_TRACE(nameLength);
+        std::vector<BYTE> name(nameLength);
+        for (size_t i = 0; i < name.size(); ++i)
+            name[i] = static_cast<BYTE>('A' + i % 26);
+        ASSERT_EQ(Out_Flush(channel()), 0);
+        const size_t alone = JobBytes(job).size();
+        ASSERT_EQ(Xl_BeginFontHeader(xl(), nameLength, name.data()), 0);
+        ASSERT_EQ(Xl_ReadFontHeader(xl(), 300, header.data()), 0);
+        ASSERT_EQ(Xl_ReadFontHeader(xl(), 40, header.data()), 0);
+        ASSERT_EQ(Xl_EndFontHeader(xl()), 0);
+        ASSERT_EQ(Xl_BeginChar(xl(), nameLength, name.data()), 0);
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            ASSERT_EQ(Xl_ReadChar(xl(), static_cast<WORD>(300 + i), sizes[i], glyphs[i].data()), 0);
+        ASSERT_EQ(Xl_EndChar(xl()), 0);
+        ASSERT_EQ(Out_Flush(channel()), 0);
+        std::vector<BYTE> expected = JobBytes(job);
+        expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(alone));
 
-    const std::vector<BYTE> buffered(1000, 0x41);
-    ASSERT_EQ(Xl_WriteBytes(xl(), 1000, buffered.data()), 0);
-    const size_t writesBefore = plat::SpoolJobPieces(job).size();
-    const size_t sent = JobBytes(job).size();
-    std::vector<BYTE> gathered(kOutBufferSize);
-    for (size_t i = 0; i < glyphs.size(); ++i)
-        Xl_AppendReadChar(&gathered, static_cast<WORD>(300 + i), sizes[i], glyphs[i].data());
-    ASSERT_EQ(Xl_WriteGathered(xl(), &gathered, kOutBufferSize), 0);
-    EXPECT_EQ(plat::SpoolJobPieces(job).size() - writesBefore, 1u);
-    ASSERT_EQ(Out_Flush(channel()), 0);
-    const std::vector<BYTE> all = JobBytes(job);
-    ASSERT_EQ(all.size(), sent + buffered.size() + expected.size());
-    EXPECT_TRUE(std::equal(buffered.begin(), buffered.end(), all.begin() + sent));
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.end() - expected.size()));
+        const std::vector<BYTE> buffered(1000, 0x41);
+        ASSERT_EQ(Xl_WriteBytes(xl(), 1000, buffered.data()), 0);
+        const size_t writesBefore = plat::SpoolJobPieces(job).size();
+        const size_t sent = JobBytes(job).size();
+        std::vector<BYTE> gathered(kOutBufferSize);
+        Xl_AppendBeginFontHeader(&gathered, nameLength, name.data());
+        Xl_AppendReadFontHeader(&gathered, 300, header.data());
+        Xl_AppendReadFontHeader(&gathered, 40, header.data());
+        Xl_AppendEndFontHeader(&gathered);
+        Xl_AppendBeginChar(&gathered, nameLength, name.data());
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            Xl_AppendReadChar(&gathered, static_cast<WORD>(300 + i), sizes[i], glyphs[i].data());
+        Xl_AppendEndChar(&gathered);
+        ASSERT_EQ(Xl_WriteGathered(xl(), &gathered, kOutBufferSize), 0);
+        EXPECT_EQ(plat::SpoolJobPieces(job).size() - writesBefore, 1u);
+        ASSERT_EQ(Out_Flush(channel()), 0);
+        const std::vector<BYTE> all = JobBytes(job);
+        ASSERT_EQ(all.size(), sent + buffered.size() + expected.size());
+        EXPECT_TRUE(std::equal(buffered.begin(), buffered.end(), all.begin() + sent));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.end() - expected.size()));
+    }
 }
 
 // A glyph the channel's buffer has no room for leaves together with the buffered bytes before it

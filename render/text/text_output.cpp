@@ -301,9 +301,8 @@ BOOL TextRun(Pdev* pdev, BRUSHOBJ* brush, DWORD count, GLYPHPOS* glyphs, FONTOBJ
             handles[i] = kind == kTextTrueType ? (glyphs[i].hg & 0xFFFF) : glyphs[i].hg;
         const BYTE softKind = kind == kTextTrueType ? kSoftFontTrueType : kSoftFontBitmap;
         const SoftFontCache fonts = Rdr_SoftFontsOf(pdev);
-        if (Fnt_DownloadFont(fonts, font, state.fontName, count, softKind, &info) != 0 ||
-            Fnt_DownloadGlyphs(fonts, font, state.fontName, count, glyphs, softKind, state.charSize,
-                               &info, handles.data(), codes.data()) != 0)
+        if (Fnt_DownloadRun(fonts, font, state.fontName, count, glyphs, softKind, state.charSize,
+                            &info, handles.data(), codes.data()) != 0)
             return FALSE;
     }
     return EmitText(pdev, text, count, glyphs, codes.data(), state) == 0 ? TRUE : FALSE;

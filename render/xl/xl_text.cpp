@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "plat/le_bytes.h"
 #include "render/output/output_channel.h"
@@ -85,31 +86,79 @@ int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph) 
     return Xl_PutEmbeddedData(xl, dataSize, glyph);
 }
 
-void Xl_AppendReadChar(std::vector<BYTE>* out, WORD charCode, DWORD dataSize, const BYTE* glyph) {
-    const size_t at = out->size();
-    const bool shortData = dataSize < 256;
-    // uint16 code, its attribute, uint32 size, its attribute, the operator, the data's length.
-    out->resize(at + 3 + 2 + 5 + 2 + 1 + (shortData ? 2 : 5));
-    BYTE* p = out->data() + at;
-    *p++ = xltag::uint16;
-    le::Store16(p, charCode);
-    p += 2;
-    *p++ = xltag::AttrUByte;
-    *p++ = static_cast<BYTE>(xlattr::CharCode);
-    *p++ = xltag::uint32;
-    le::Store32(p, dataSize);
-    p += 4;
-    *p++ = xltag::AttrUByte;
-    *p++ = static_cast<BYTE>(xlattr::CharDataSize);
-    *p++ = static_cast<BYTE>(xlop::ReadChar);
-    if (shortData) {
-        *p++ = xltag::DataLengthByte;
-        *p++ = static_cast<BYTE>(dataSize);
+namespace {
+
+// The encoder's bytes appended to memory: a tag and its payload as Xl_Put* sends them.
+void Append(std::vector<BYTE>* out, std::initializer_list<BYTE> bytes) {
+    out->insert(out->end(), bytes);
+}
+void AppendUInt16(std::vector<BYTE>* out, BYTE tag, WORD v) {
+    Append(out, {tag, static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)});
+}
+void AppendAttribute(std::vector<BYTE>* out, WORD id) {
+    if (id < 256)
+        Append(out, {xltag::AttrUByte, static_cast<BYTE>(id)});
+    else
+        AppendUInt16(out, xltag::AttrUInt16, id);
+}
+void AppendData(std::vector<BYTE>* out, DWORD length, const BYTE* data) {
+    if (length < 256) {
+        Append(out, {xltag::DataLengthByte, static_cast<BYTE>(length)});
     } else {
-        *p++ = xltag::DataLength;
-        le::Store32(p, dataSize);
+        BYTE b[5] = {xltag::DataLength};
+        le::Store32(b + 1, length);
+        out->insert(out->end(), b, b + 5);
     }
-    if (dataSize) out->insert(out->end(), glyph, glyph + dataSize);
+    if (length) out->insert(out->end(), data, data + length);
+}
+void AppendFontName(std::vector<BYTE>* out, WORD length, const BYTE* name) {
+    out->push_back(xltag::ubyte_array);
+    if (length < 256)
+        Append(out, {xltag::ubyte, static_cast<BYTE>(length)});
+    else
+        AppendUInt16(out, xltag::uint16, length);
+    if (length) out->insert(out->end(), name, name + length);
+    AppendAttribute(out, xlattr::FontName);
+}
+
+}  // namespace
+
+void Xl_AppendBeginFontHeader(std::vector<BYTE>* out, WORD nameLength, const BYTE* name) {
+    AppendFontName(out, nameLength, name);
+    Append(out, {xltag::ubyte, kFontFormatTrueType});
+    AppendAttribute(out, xlattr::FontFormat);
+    out->push_back(xlop::BeginFontHeader);
+}
+
+void Xl_AppendReadFontHeader(std::vector<BYTE>* out, WORD length, const BYTE* header) {
+    AppendUInt16(out, xltag::uint16, length);
+    AppendAttribute(out, xlattr::FontHeaderLength);
+    out->push_back(xlop::ReadFontHeader);
+    AppendData(out, length, header);
+}
+
+void Xl_AppendEndFontHeader(std::vector<BYTE>* out) {
+    out->push_back(xlop::EndFontHeader);
+}
+
+void Xl_AppendBeginChar(std::vector<BYTE>* out, WORD nameLength, const BYTE* name) {
+    AppendFontName(out, nameLength, name);
+    out->push_back(xlop::BeginChar);
+}
+
+void Xl_AppendReadChar(std::vector<BYTE>* out, WORD charCode, DWORD dataSize, const BYTE* glyph) {
+    AppendUInt16(out, xltag::uint16, charCode);
+    AppendAttribute(out, xlattr::CharCode);
+    BYTE size[5] = {xltag::uint32};
+    le::Store32(size + 1, dataSize);
+    out->insert(out->end(), size, size + 5);
+    AppendAttribute(out, xlattr::CharDataSize);
+    out->push_back(xlop::ReadChar);
+    AppendData(out, dataSize, glyph);
+}
+
+void Xl_AppendEndChar(std::vector<BYTE>* out) {
+    out->push_back(xlop::EndChar);
 }
 
 int Xl_WriteGathered(XlStream* xl, std::vector<BYTE>* gathered, DWORD room) {

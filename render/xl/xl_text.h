@@ -16,9 +16,14 @@ int Xl_EndFontHeader(XlStream* xl);
 int Xl_BeginChar(XlStream* xl, WORD nameLength, const BYTE* name);
 int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph);
 int Xl_EndChar(XlStream* xl);
-// The bytes Xl_ReadChar sends, appended to `out` instead: a run's new glyphs gather there and
-// leave in one write (Xl_WriteGathered).
+// The bytes the download operators above send, appended to `out` instead: a run's font header
+// and new glyphs gather there and leave in one write (Xl_WriteGathered).
+void Xl_AppendBeginFontHeader(std::vector<BYTE>* out, WORD nameLength, const BYTE* name);
+void Xl_AppendReadFontHeader(std::vector<BYTE>* out, WORD length, const BYTE* header);
+void Xl_AppendEndFontHeader(std::vector<BYTE>* out);
+void Xl_AppendBeginChar(std::vector<BYTE>* out, WORD nameLength, const BYTE* name);
 void Xl_AppendReadChar(std::vector<BYTE>* out, WORD charCode, DWORD dataSize, const BYTE* glyph);
+void Xl_AppendEndChar(std::vector<BYTE>* out);
 // Sends `gathered` from `room` on; its first `room` bytes are given up, so that the channel's
 // buffered bytes, when they fit there, leave with it in one delivery. 0 or -1.
 int Xl_WriteGathered(XlStream* xl, std::vector<BYTE>* gathered, DWORD room);
