@@ -371,10 +371,25 @@ int GatherGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DW
     // The run's font is found by its name once, not again for every glyph.
     SoftFont* cached = Find(cache, name, nullptr);
     if (!cached) return -1;
+    // A run asks for the same few glyphs again and again: a code kept by the glyph's low byte,
+    // checked against the font's table, finds most of them without a walk through the table.
+    WORD hints[256];
+    std::fill(std::begin(hints), std::end(hints), WORD{0xFFFF});
+    const DWORD* table = Table(cached);
+    for (WORD i = 0; i < cached->glyphCount; ++i)
+        hints[table[i] & 0xFF] = i;
     for (DWORD i = 0; i < count; ++i) {
         WORD code = 0;
         DWORD found = 0;
-        if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) return -1;
+        WORD& hint = hints[glyphs[i] & 0xFF];
+        if (hint < cached->glyphCount && table[hint] == glyphs[i]) {
+            code = hint;
+            found = 1;
+        } else if (GlyphCodeIn(cached, glyphs[i], &code, &found) != 0) {
+            return -1;
+        } else {
+            hint = code;
+        }
         if (!found) {
             if (!begun) {
                 Xl_AppendBeginChar(gathered, NameLength(name), nameBytes);
