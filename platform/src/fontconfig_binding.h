@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
+#include <string>
+#include <vector>
+
 namespace plat::gdi {
 
 template <class F>
@@ -44,5 +47,8 @@ struct Fontconfig {
 
 // The process's binding, made once; null where fontconfig is missing.
 const Fontconfig* BindFontconfig();
+
+// The files and folders whose change may change what `config` answers (gdi_fonts.cpp).
+std::vector<std::string> FontconfigSteering(const Fontconfig& fc, FcConfig* config);
 
 }  // namespace plat::gdi

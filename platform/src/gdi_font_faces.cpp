@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <ft2build.h>
+#include <time.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
@@ -487,13 +488,28 @@ bool ServedThroughAlias(const Fontconfig& fc, FcPattern* asked, FcPattern* match
     return false;
 }
 
+// fontconfig's configuration for matches, read once a process (the caller's lock serialises
+// its use): reading it costs more than the matches of a whole job.
+struct MatchConfig {
+    FcConfig* config = nullptr;
+    timespec loaded{};  // when it was read
+};
+
+const MatchConfig& LoadedMatchConfig(const Fontconfig& fc) {
+    static const MatchConfig loaded = [&] {
+        MatchConfig m;
+        clock_gettime(CLOCK_REALTIME, &m.loaded);
+        m.config = fc.loadConfig();
+        return m;
+    }();
+    return loaded;
+}
+
 bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
                    int* index, bool* aliased) {
     const Fontconfig* fc = BindFontconfig();
     if (!fc || family.empty()) return false;
-    // Reading the configuration and the font list costs more than the matches of a whole job:
-    // it is read once a process (the caller's lock serialises its use).
-    static FcConfig* config = fc->loadConfig();
+    FcConfig* config = LoadedMatchConfig(*fc).config;
     if (!config) return false;
     FcPattern* pattern = fc->patternCreate();
     bool found = false;
@@ -530,7 +546,8 @@ bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::st
 bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
                   int* index, std::u16string* servedAs) {
     // fontconfig loads its whole configuration for each match; a process asks for few faces,
-    // so each answer is kept.
+    // so each answer is kept, and the answers a process before kept are taken while what
+    // steered them is as it was, so that most processes never read the configuration.
     struct Found {
         std::string file;
         int member = 0;
@@ -538,7 +555,18 @@ bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::str
     };
     static std::mutex lock;
     static KeptMap<std::tuple<std::u16string, bool, bool>, Found> found(kKeptMatches);
+    static std::vector<KeptMatch> known;  // what the next process is handed
+    static bool takenKept = false;
     std::lock_guard<std::mutex> hold(lock);
+    if (!takenKept) {
+        takenKept = true;
+        if (ReadKeptMatches(&known)) {
+            if (known.size() > kKeptMatches) known.resize(kKeptMatches);
+            for (const KeptMatch& m : known)
+                found.Add(std::make_tuple(m.family, m.bold, m.italic),
+                          Found{m.file, m.member, m.aliased}, [](const Found&) { return false; });
+        }
+    }
     const auto key = std::make_tuple(family, bold, italic);
     const Found* at = found.Find(key);
     Found answer;
@@ -547,6 +575,16 @@ bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::str
             return false;
         found.Add(key, answer, [](const Found&) { return false; });
         at = &answer;
+        const auto same = [&](const KeptMatch& m) {
+            return m.family == family && m.bold == bold && m.italic == italic;
+        };
+        known.erase(std::remove_if(known.begin(), known.end(), same), known.end());
+        if (known.size() < kKeptMatches) {
+            known.push_back({family, bold, italic, answer.file, answer.member, answer.aliased});
+            const Fontconfig* fc = BindFontconfig();
+            const MatchConfig& loaded = LoadedMatchConfig(*fc);
+            KeepMatches(FontconfigSteering(*fc, loaded.config), loaded.loaded, known);
+        }
     }
     *path = at->file;
     *index = at->member;

@@ -307,8 +307,8 @@ bool Plain(const std::string& text) {
 // The kept listing's first lines, which must be the same for its reader; empty when a
 // variable's value would break its line. A reader need not load fontconfig: a build of the
 // layer of another width, which may have none, never takes the listing.
-std::string KeptHead() {
-    std::string head = "machine fonts\t3\t" + std::to_string(sizeof(void*) * 8) + "\n";
+std::string KeptHead(const char* kind = "machine fonts\t3") {
+    std::string head = std::string(kind) + "\t" + std::to_string(sizeof(void*) * 8) + "\n";
     for (const char* name : kSteeringVariables) {
         const char* value = std::getenv(name);
         if (value && !Plain(value)) return {};
@@ -441,6 +441,115 @@ std::shared_ptr<const std::vector<FontFace>> MachineFonts() {
     static const auto fromFontconfig =
         std::make_shared<const std::vector<FontFace>>(FontconfigFaces());
     return fromFontconfig;
+}
+
+std::vector<std::string> FontconfigSteering(const Fontconfig& fc, FcConfig* config) {
+    return SteeringPaths(fc, config);
+}
+
+namespace {
+
+constexpr const char* kMatchesKind = "face matches\t1";
+
+std::string KeptMatchesPath() {
+    return MachineRoot() + "/system/fontconfig-matches.cache";
+}
+
+// A match's line: family, bold, italic, member, alias, file, split by tabs.
+std::string MatchLine(const KeptMatch& m) {
+    const std::string family = ToUtf8(m.family);
+    if (!Plain(family) || !Plain(m.file) || family.empty() || m.file.empty()) return {};
+    return family + "\t" + (m.bold ? "1" : "0") + "\t" + (m.italic ? "1" : "0") + "\t" +
+           std::to_string(m.member) + "\t" + (m.aliased ? "1" : "0") + "\t" + m.file;
+}
+
+bool ParseMatch(const std::string& line, KeptMatch* m) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; fields.size() < 5 && (tab = line.find('\t', start)) != std::string::npos;
+         start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    if (fields.size() != 5 || start >= line.size()) return false;
+    auto flag = [](const std::string& f, bool* out) {
+        if (f != "0" && f != "1") return false;
+        *out = f == "1";
+        return true;
+    };
+    const std::string& member = fields[3];
+    if (member.empty() || member.size() > 9 ||
+        !std::all_of(member.begin(), member.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    m->family = FromUtf8(fields[0]);
+    m->member = std::stoi(member);
+    m->file = line.substr(start);
+    return !fields[0].empty() && flag(fields[1], &m->bold) && flag(fields[2], &m->italic) &&
+           flag(fields[4], &m->aliased);
+}
+
+}  // namespace
+
+bool ReadKeptMatches(std::vector<KeptMatch>* matches) {
+    matches->clear();
+    const std::string head = KeptHead(kMatchesKind);
+    std::ifstream in(KeptMatchesPath(), std::ios::binary);
+    if (head.empty() || !in) return false;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.compare(0, head.size(), head) != 0) return false;
+    std::stringstream lines(text.substr(head.size()));
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "end") {
+            if (lines.peek() == std::char_traits<char>::eof()) return true;
+            break;
+        }
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) break;
+        const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+        if (kind == "path") {
+            const size_t last = rest.rfind('\t');
+            if (last == std::string::npos || StateOf(rest.substr(0, last)) != rest.substr(last + 1))
+                break;
+        } else if (kind == "match") {
+            KeptMatch m;
+            if (!ParseMatch(rest, &m)) break;
+            matches->push_back(std::move(m));
+        } else {
+            break;
+        }
+    }
+    matches->clear();  // cut short, or steered otherwise now
+    return false;
+}
+
+void KeepMatches(const std::vector<std::string>& steering, const timespec& loaded,
+                 const std::vector<KeptMatch>& matches) {
+    std::string text = KeptHead(kMatchesKind);
+    if (text.empty() || steering.empty()) return;
+    bool fresh = false;
+    for (const std::string& path : steering) {
+        if (!Plain(path)) return;
+        text += "path\t" + path + "\t" + StateOf(path, &loaded, &fresh) + "\n";
+    }
+    if (fresh) return;
+    for (const KeptMatch& m : matches) {
+        const std::string line = MatchLine(m);
+        if (!line.empty()) text += "match\t" + line + "\n";
+    }
+    text += "end\n";
+    const std::string path = KeptMatchesPath();
+    const std::string aside = path + "." + std::to_string(getpid());
+    std::error_code error;
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << text;
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(aside, error);
+            return;
+        }
+    }
+    std::filesystem::rename(aside, path, error);
+    if (error) std::filesystem::remove(aside, error);
 }
 
 }  // namespace plat::gdi

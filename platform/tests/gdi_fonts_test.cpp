@@ -16,6 +16,7 @@
 
 #include "build_paths.h"
 #include "child_process.h"
+#include "plat/font_faces.h"
 #include "plat/fonts.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -280,6 +281,74 @@ TEST_F(SpoolerTest, NewProcessTakesTheKeptListingUntilItsSourcesChange) {
     const std::string machine = families();
     EXPECT_NE(machine.find("DejaVu Sans;"), std::string::npos) << machine;
     EXPECT_EQ(machine.find("Kept Sans"), std::string::npos);
+}
+
+// The second process's part: tells the file fontconfig's match gives DejaVu Sans.
+TEST(MachineFontsChild, DejaVuFile) {
+    if (TestChildMode().empty()) GTEST_SKIP() << "runs as a second process";
+    std::string path;
+    int index = -1;
+    ASSERT_TRUE(plat::gdi::FindFaceFile(u"DejaVu Sans", false, false, &path, &index));
+    TellParent("file " + path + " " + std::to_string(index));
+}
+
+// A face fontconfig matched is kept in the machine root as the listing is: a new process takes
+// the match while the files that steered it are as they were, without reading fontconfig's
+// configuration, and matches afresh when a font folder changes.
+TEST_F(SpoolerTest, NewProcessTakesTheKeptMatchUntilItsSourcesChange) {
+    namespace fs = std::filesystem;
+    const fs::path dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " is not installed";
+    const fs::path own = fs::path(Root()) / "fontconfig";
+    fs::create_directories(own / "fonts");
+    fs::copy_file(dejaVu, own / "fonts" / "DejaVuSans.ttf");
+    std::ofstream(own / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (own / "fonts").string()
+        << "</dir><cachedir>" << Root() << "/fontconfig-cache</cachedir></fontconfig>\n";
+    auto age = [&] {
+        for (const fs::path& path : {own, own / "fonts", own / "fonts.conf"})
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+    };
+    age();
+    struct Variable {
+        explicit Variable(const std::string& file) { setenv("FONTCONFIG_FILE", file.c_str(), 1); }
+        ~Variable() { unsetenv("FONTCONFIG_FILE"); }
+    } variable((own / "fonts.conf").string());
+    auto file = [&] {
+        ChildProcess child("MachineFontsChild.DejaVuFile", Root());
+        const std::string line = child.ReadLine();
+        EXPECT_TRUE(child.Passed());
+        return line;
+    };
+    const fs::path kept = fs::path(Root()) / "system" / "fontconfig-matches.cache";
+    const std::string real = "file " + (own / "fonts" / "DejaVuSans.ttf").string() + " 0";
+
+    EXPECT_EQ(file(), real);
+    ASSERT_TRUE(fs::exists(kept));
+
+    // The next process answers what was kept, not what fontconfig says.
+    auto keptText = [&] {
+        std::ifstream in(kept, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    std::string text = keptText();
+    const std::string matched = "\t" + (own / "fonts" / "DejaVuSans.ttf").string() + "\n";
+    const size_t at = text.find(matched);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, matched.size(), "\t/kept/Elsewhere.ttf\n");
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(file(), "file /kept/Elsewhere.ttf 0");
+
+    // A file added to the font folder: the kept match no longer stands.
+    std::ofstream(own / "fonts" / "README") << "not a font\n";
+    age();
+    EXPECT_EQ(file(), real);
+    EXPECT_EQ(keptText().find("/kept/Elsewhere.ttf"), std::string::npos);
+
+    // Another configuration named: matched afresh too.
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
+    unsetenv("FONTCONFIG_FILE");
+    EXPECT_NE(file(), "file /kept/Elsewhere.ttf 0");
 }
 
 }  // namespace
