@@ -8,14 +8,20 @@
 // kept for the process: a face lives while a font uses it and, a bounded number of them, for
 // the fonts to come.
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "fontconfig_binding.h"
 #include "gdi_dc_internal.h"
 #include "gdi_dc_libraries.h"
+#include "gdi_internal.h"
 #include "kept_map.h"
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
@@ -64,6 +70,15 @@ KeptMap<FaceKey, std::shared_ptr<Face>> g_faces(kKeptFaces);
 // (the stock fonts outlive a reset).
 unsigned g_generation = 1;
 
+// fontconfig's answers are kept in the machine root for the next process while what steered
+// them stands (gdi_internal.h): its configuration is read only for a family not kept.
+constexpr const char* kKeptMatchesFile = "fontconfig-context-matches.cache";
+constexpr const char* kKeptMatchesKind = "context matches\t1";
+constexpr size_t kKeptMatches = 256;
+bool g_keptTaken = false;
+std::vector<std::string> g_keptLines;  // what the next process is handed
+timespec g_configRead{};               // when this process first asked fontconfig
+
 void Reset() {
     std::lock_guard lock(Lock());
     ++g_generation;
@@ -71,6 +86,8 @@ void Reset() {
     g_matches.Clear();
     g_files.clear();
     g_filesSet = false;
+    g_keptTaken = false;
+    g_keptLines.clear();
 }
 
 struct Registrar {
@@ -106,6 +123,35 @@ std::string FontconfigFamily(const std::u16string& name) {
     return ToUtf8(name);
 }
 
+// A kept answer's line: family, weight, italic, face index and file, split by tabs; empty for
+// one a line cannot hold.
+std::string MatchLine(const MatchKey& key, const std::string& path, int index) {
+    const std::string& family = std::get<0>(key);
+    if (family.empty() || path.empty() || family.find_first_of("\t\n\r") != std::string::npos ||
+        path.find_first_of("\n\r") != std::string::npos)
+        return {};
+    return family + "\t" + std::to_string(std::get<1>(key)) + "\t" +
+           (std::get<2>(key) ? "1" : "0") + "\t" + std::to_string(index) + "\t" + path;
+}
+
+bool ParseMatch(const std::string& line, MatchKey* key, std::pair<std::string, int>* answer) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; fields.size() < 4 && (tab = line.find('\t', start)) != std::string::npos;
+         start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    const auto number = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (fields.size() != 4 || start >= line.size() || fields[0].empty() || !number(fields[1]) ||
+        (fields[2] != "0" && fields[2] != "1") || !number(fields[3]))
+        return false;
+    *key = MatchKey{fields[0], std::stoi(fields[1]), fields[2] == "1"};
+    *answer = {line.substr(start), std::stoi(fields[3])};
+    return true;
+}
+
 bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
     const std::u16string name = FaceName(font);
     if (g_filesSet) {
@@ -126,11 +172,25 @@ bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
     if (!lib) return false;
     const std::string family = FontconfigFamily(name);
     const MatchKey key{family, static_cast<int>(Weight(font)), font.lfItalic != 0};
+    if (!g_keptTaken) {
+        g_keptTaken = true;
+        std::vector<std::string> lines;
+        if (gdi::ReadKeptAnswers(kKeptMatchesFile, kKeptMatchesKind, &lines))
+            for (const std::string& line : lines) {
+                MatchKey kept;
+                std::pair<std::string, int> answer;
+                if (g_keptLines.size() < kKeptMatches && ParseMatch(line, &kept, &answer)) {
+                    g_matches.Add(kept, answer, [](const auto&) { return false; });
+                    g_keptLines.push_back(line);
+                }
+            }
+    }
     if (const auto* kept = g_matches.Find(key)) {
         *path = kept->first;
         *index = kept->second;
         return true;
     }
+    if (g_configRead.tv_sec == 0) clock_gettime(CLOCK_REALTIME, &g_configRead);
     FcPattern* pattern = lib->patternCreate();
     lib->addString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     lib->addInteger(pattern, FC_WEIGHT, lib->weightFromOpenType(static_cast<int>(Weight(font))));
@@ -148,7 +208,17 @@ bool MatchFile(const LOGFONTW& font, std::string* path, int* index) {
     if (found) *path = reinterpret_cast<const char*>(file);
     *index = faceIndex;
     lib->patternDestroy(match);
-    if (found) g_matches.Add(key, {*path, faceIndex}, [](const auto&) { return false; });
+    if (found) {
+        g_matches.Add(key, {*path, faceIndex}, [](const auto&) { return false; });
+        const std::string line = MatchLine(key, *path, faceIndex);
+        const gdi::Fontconfig* fc = gdi::BindFontconfig();
+        if (!line.empty() && fc && g_keptLines.size() < kKeptMatches) {
+            g_keptLines.push_back(line);
+            // The configuration fontconfig made current at the first match answered it.
+            gdi::KeepAnswers(kKeptMatchesFile, kKeptMatchesKind,
+                             gdi::FontconfigSteering(*fc, nullptr), g_configRead, g_keptLines);
+        }
+    }
     return found;
 }
 

@@ -543,28 +543,76 @@ bool MatchFaceFile(const std::u16string& family, bool bold, bool italic, std::st
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kKeptMatchesFile = "fontconfig-matches.cache";
+constexpr const char* kKeptMatchesKind = "face matches\t1";
+
+struct Found {
+    std::string file;
+    int member = 0;
+    bool aliased = false;
+};
+using MatchKey = std::tuple<std::u16string, bool, bool>;
+
+// A match's line: family, bold, italic, member, alias, file, split by tabs; empty for one that
+// a line cannot hold.
+std::string MatchLine(const MatchKey& key, const Found& f) {
+    const std::string family = ToUtf8(std::get<0>(key));
+    if (family.empty() || f.file.empty() || family.find_first_of("\t\n\r") != std::string::npos ||
+        f.file.find_first_of("\n\r") != std::string::npos)
+        return {};
+    return family + "\t" + (std::get<1>(key) ? "1" : "0") + "\t" + (std::get<2>(key) ? "1" : "0") +
+           "\t" + std::to_string(f.member) + "\t" + (f.aliased ? "1" : "0") + "\t" + f.file;
+}
+
+bool ParseMatch(const std::string& line, MatchKey* key, Found* f) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; fields.size() < 5 && (tab = line.find('\t', start)) != std::string::npos;
+         start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    if (fields.size() != 5 || start >= line.size() || fields[0].empty()) return false;
+    const auto flag = [](const std::string& text, bool* out) {
+        *out = text == "1";
+        return text == "0" || text == "1";
+    };
+    const std::string& member = fields[3];
+    if (member.empty() || member.size() > 9 ||
+        !std::all_of(member.begin(), member.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    bool bold = false, italic = false;
+    if (!flag(fields[1], &bold) || !flag(fields[2], &italic) || !flag(fields[4], &f->aliased))
+        return false;
+    *key = MatchKey{FromUtf8(fields[0]), bold, italic};
+    f->member = std::stoi(member);
+    f->file = line.substr(start);
+    return true;
+}
+
+}  // namespace
+
 bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::string* path,
                   int* index, std::u16string* servedAs) {
     // fontconfig loads its whole configuration for each match; a process asks for few faces,
     // so each answer is kept, and the answers a process before kept are taken while what
-    // steered them is as it was, so that most processes never read the configuration.
-    struct Found {
-        std::string file;
-        int member = 0;
-        bool aliased = false;
-    };
+    // steered them stands, so that most processes never read the configuration.
     static std::mutex lock;
-    static KeptMap<std::tuple<std::u16string, bool, bool>, Found> found(kKeptMatches);
-    static std::vector<KeptMatch> known;  // what the next process is handed
+    static KeptMap<MatchKey, Found> found(kKeptMatches);
+    static std::vector<std::string> known;  // the lines the next process is handed
     static bool takenKept = false;
     std::lock_guard<std::mutex> hold(lock);
     if (!takenKept) {
         takenKept = true;
-        if (ReadKeptMatches(&known)) {
-            if (known.size() > kKeptMatches) known.resize(kKeptMatches);
-            for (const KeptMatch& m : known)
-                found.Add(std::make_tuple(m.family, m.bold, m.italic),
-                          Found{m.file, m.member, m.aliased}, [](const Found&) { return false; });
+        std::vector<std::string> lines;
+        if (ReadKeptAnswers(kKeptMatchesFile, kKeptMatchesKind, &lines)) {
+            for (const std::string& line : lines) {
+                MatchKey key;
+                Found f;
+                if (known.size() == kKeptMatches || !ParseMatch(line, &key, &f)) continue;
+                found.Add(key, f, [](const Found&) { return false; });
+                known.push_back(line);
+            }
         }
     }
     const auto key = std::make_tuple(family, bold, italic);
@@ -575,15 +623,13 @@ bool FindFaceFile(const std::u16string& family, bool bold, bool italic, std::str
             return false;
         found.Add(key, answer, [](const Found&) { return false; });
         at = &answer;
-        const auto same = [&](const KeptMatch& m) {
-            return m.family == family && m.bold == bold && m.italic == italic;
-        };
-        known.erase(std::remove_if(known.begin(), known.end(), same), known.end());
-        if (known.size() < kKeptMatches) {
-            known.push_back({family, bold, italic, answer.file, answer.member, answer.aliased});
+        const std::string line = MatchLine(key, answer);
+        if (!line.empty() && known.size() < kKeptMatches) {
+            known.push_back(line);
             const Fontconfig* fc = BindFontconfig();
             const MatchConfig& loaded = LoadedMatchConfig(*fc);
-            KeepMatches(FontconfigSteering(*fc, loaded.config), loaded.loaded, known);
+            KeepAnswers(kKeptMatchesFile, kKeptMatchesKind, FontconfigSteering(*fc, loaded.config),
+                        loaded.loaded, known);
         }
     }
     *path = at->file;

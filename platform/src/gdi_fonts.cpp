@@ -447,51 +447,11 @@ std::vector<std::string> FontconfigSteering(const Fontconfig& fc, FcConfig* conf
     return SteeringPaths(fc, config);
 }
 
-namespace {
-
-constexpr const char* kMatchesKind = "face matches\t1";
-
-std::string KeptMatchesPath() {
-    return MachineRoot() + "/system/fontconfig-matches.cache";
-}
-
-// A match's line: family, bold, italic, member, alias, file, split by tabs.
-std::string MatchLine(const KeptMatch& m) {
-    const std::string family = ToUtf8(m.family);
-    if (!Plain(family) || !Plain(m.file) || family.empty() || m.file.empty()) return {};
-    return family + "\t" + (m.bold ? "1" : "0") + "\t" + (m.italic ? "1" : "0") + "\t" +
-           std::to_string(m.member) + "\t" + (m.aliased ? "1" : "0") + "\t" + m.file;
-}
-
-bool ParseMatch(const std::string& line, KeptMatch* m) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tab; fields.size() < 5 && (tab = line.find('\t', start)) != std::string::npos;
-         start = tab + 1)
-        fields.push_back(line.substr(start, tab - start));
-    if (fields.size() != 5 || start >= line.size()) return false;
-    auto flag = [](const std::string& f, bool* out) {
-        if (f != "0" && f != "1") return false;
-        *out = f == "1";
-        return true;
-    };
-    const std::string& member = fields[3];
-    if (member.empty() || member.size() > 9 ||
-        !std::all_of(member.begin(), member.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    m->family = FromUtf8(fields[0]);
-    m->member = std::stoi(member);
-    m->file = line.substr(start);
-    return !fields[0].empty() && flag(fields[1], &m->bold) && flag(fields[2], &m->italic) &&
-           flag(fields[4], &m->aliased);
-}
-
-}  // namespace
-
-bool ReadKeptMatches(std::vector<KeptMatch>* matches) {
-    matches->clear();
-    const std::string head = KeptHead(kMatchesKind);
-    std::ifstream in(KeptMatchesPath(), std::ios::binary);
+bool ReadKeptAnswers(const std::string& file, const std::string& kind,
+                     std::vector<std::string>* answers) {
+    answers->clear();
+    const std::string head = KeptHead(kind.c_str());
+    std::ifstream in(MachineRoot() + "/system/" + file, std::ios::binary);
     if (head.empty() || !in) return false;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (text.compare(0, head.size(), head) != 0) return false;
@@ -503,26 +463,25 @@ bool ReadKeptMatches(std::vector<KeptMatch>* matches) {
         }
         const size_t tab = line.find('\t');
         if (tab == std::string::npos) break;
-        const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
-        if (kind == "path") {
+        const std::string what = line.substr(0, tab), rest = line.substr(tab + 1);
+        if (what == "path") {
             const size_t last = rest.rfind('\t');
             if (last == std::string::npos || StateOf(rest.substr(0, last)) != rest.substr(last + 1))
                 break;
-        } else if (kind == "match") {
-            KeptMatch m;
-            if (!ParseMatch(rest, &m)) break;
-            matches->push_back(std::move(m));
+        } else if (what == "answer") {
+            answers->push_back(rest);
         } else {
             break;
         }
     }
-    matches->clear();  // cut short, or steered otherwise now
+    answers->clear();  // cut short, or steered otherwise now
     return false;
 }
 
-void KeepMatches(const std::vector<std::string>& steering, const timespec& loaded,
-                 const std::vector<KeptMatch>& matches) {
-    std::string text = KeptHead(kMatchesKind);
+void KeepAnswers(const std::string& file, const std::string& kind,
+                 const std::vector<std::string>& steering, const timespec& loaded,
+                 const std::vector<std::string>& answers) {
+    std::string text = KeptHead(kind.c_str());
     if (text.empty() || steering.empty()) return;
     bool fresh = false;
     for (const std::string& path : steering) {
@@ -530,12 +489,10 @@ void KeepMatches(const std::vector<std::string>& steering, const timespec& loade
         text += "path\t" + path + "\t" + StateOf(path, &loaded, &fresh) + "\n";
     }
     if (fresh) return;
-    for (const KeptMatch& m : matches) {
-        const std::string line = MatchLine(m);
-        if (!line.empty()) text += "match\t" + line + "\n";
-    }
+    for (const std::string& answer : answers)
+        if (answer.find_first_of("\n\r") == std::string::npos) text += "answer\t" + answer + "\n";
     text += "end\n";
-    const std::string path = KeptMatchesPath();
+    const std::string path = MachineRoot() + "/system/" + file;
     const std::string aside = path + "." + std::to_string(getpid());
     std::error_code error;
     {

@@ -27,23 +27,18 @@ void ForgetContextSelections(HDC dc);
 // The machine's fonts: the root's font table when it has one, else fontconfig's list.
 std::shared_ptr<const std::vector<FontFace>> MachineFonts();
 
-// A face file fontconfig matched to a family and style (FindFaceFile), kept in the machine root
-// for the next process as the listing is: reading fontconfig's configuration for a match costs a
-// new process more than its first page.
-struct KeptMatch {
-    std::u16string family;
-    bool bold = false;
-    bool italic = false;
-    std::string file;
-    int member = 0;
-    bool aliased = false;
-};
-// The matches kept by a process before, when the variables and every file and folder that
+// Answers of fontconfig's matching kept in the machine root for the next process, as the
+// listing is: reading fontconfig's configuration for a match costs a new process more than its
+// first page. `file` names the file in the root's system folder, `kind` its first line; each
+// answer is one line of the caller's own (no line ends in it).
+// The answers kept by a process before, when the variables and every file and folder that
 // steered them are as they were; false (and none) otherwise.
-bool ReadKeptMatches(std::vector<KeptMatch>* matches);
-// Keeps `matches` for the next process, with the state of `steering`; nothing is kept when a
+bool ReadKeptAnswers(const std::string& file, const std::string& kind,
+                     std::vector<std::string>* answers);
+// Keeps `answers` for the next process, with the state of `steering`; nothing is kept when a
 // steering file changed after `loaded`, when the configuration was read, or shortly before.
-void KeepMatches(const std::vector<std::string>& steering, const timespec& loaded,
-                 const std::vector<KeptMatch>& matches);
+void KeepAnswers(const std::string& file, const std::string& kind,
+                 const std::vector<std::string>& steering, const timespec& loaded,
+                 const std::vector<std::string>& answers);
 
 }  // namespace plat::gdi

@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "plat/font_faces.h"
 #include "plat/fonts.h"
+#include "plat/gdi_dc.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "spooler_fixture.h"
@@ -283,7 +284,8 @@ TEST_F(SpoolerTest, NewProcessTakesTheKeptListingUntilItsSourcesChange) {
     EXPECT_EQ(machine.find("Kept Sans"), std::string::npos);
 }
 
-// The second process's part: tells the file fontconfig's match gives DejaVu Sans.
+// The second process's parts: the file the engine's match gives DejaVu Sans, and the width a
+// screen context measures for a run in it.
 TEST(MachineFontsChild, DejaVuFile) {
     if (TestChildMode().empty()) GTEST_SKIP() << "runs as a second process";
     std::string path;
@@ -292,13 +294,33 @@ TEST(MachineFontsChild, DejaVuFile) {
     TellParent("file " + path + " " + std::to_string(index));
 }
 
-// A face fontconfig matched is kept in the machine root as the listing is: a new process takes
-// the match while the files that steered it are as they were, without reading fontconfig's
-// configuration, and matches afresh when a font folder changes.
-TEST_F(SpoolerTest, NewProcessTakesTheKeptMatchUntilItsSourcesChange) {
+TEST(MachineFontsChild, DejaVuWidth) {
+    if (TestChildMode().empty()) GTEST_SKIP() << "runs as a second process";
+    HDC dc = plat::CreateScreenDC(200, 60);
+    ASSERT_NE(dc, nullptr);
+    LOGFONTW font{};
+    font.lfHeight = -100;
+    font.lfWeight = FW_NORMAL;
+    std::copy_n(u"DejaVu Sans", 11, font.lfFaceName);
+    HFONT made = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"WWWW", 4, &size));
+    SelectObject(dc, old);
+    DeleteObject(made);
+    DeleteDC(dc);
+    TellParent("width " + std::to_string(size.cx));
+}
+
+// fontconfig's matches are kept in the machine root as the listing is, by the engine and by the
+// window side's contexts alike: a new process takes a kept match while the files that steered it
+// are as they were, without reading fontconfig's configuration, and matches afresh when a font
+// folder or the variable that names the configuration changes.
+TEST_F(SpoolerTest, NewProcessTakesTheKeptMatchesUntilTheirSourcesChange) {
     namespace fs = std::filesystem;
     const fs::path dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " is not installed";
+    const fs::path bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!fs::exists(dejaVu) || !fs::exists(bold)) GTEST_SKIP() << "DejaVu Sans is not installed";
     const fs::path own = fs::path(Root()) / "fontconfig";
     fs::create_directories(own / "fonts");
     fs::copy_file(dejaVu, own / "fonts" / "DejaVuSans.ttf");
@@ -309,46 +331,55 @@ TEST_F(SpoolerTest, NewProcessTakesTheKeptMatchUntilItsSourcesChange) {
         for (const fs::path& path : {own, own / "fonts", own / "fonts.conf"})
             fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(10));
     };
-    age();
-    struct Variable {
-        explicit Variable(const std::string& file) { setenv("FONTCONFIG_FILE", file.c_str(), 1); }
-        ~Variable() { unsetenv("FONTCONFIG_FILE"); }
-    } variable((own / "fonts.conf").string());
-    auto file = [&] {
-        ChildProcess child("MachineFontsChild.DejaVuFile", Root());
+    auto answer = [&](const char* part) {
+        ChildProcess child(part, Root());
         const std::string line = child.ReadLine();
         EXPECT_TRUE(child.Passed());
         return line;
     };
-    const fs::path kept = fs::path(Root()) / "system" / "fontconfig-matches.cache";
-    const std::string real = "file " + (own / "fonts" / "DejaVuSans.ttf").string() + " 0";
-
-    EXPECT_EQ(file(), real);
-    ASSERT_TRUE(fs::exists(kept));
-
-    // The next process answers what was kept, not what fontconfig says.
-    auto keptText = [&] {
-        std::ifstream in(kept, std::ios::binary);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
         return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     };
-    std::string text = keptText();
-    const std::string matched = "\t" + (own / "fonts" / "DejaVuSans.ttf").string() + "\n";
-    const size_t at = text.find(matched);
-    ASSERT_NE(at, std::string::npos) << text;
-    text.replace(at, matched.size(), "\t/kept/Elsewhere.ttf\n");
-    std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
-    EXPECT_EQ(file(), "file /kept/Elsewhere.ttf 0");
+    const std::string ownFile = (own / "fonts" / "DejaVuSans.ttf").string();
+    const struct {
+        const char* part;
+        const char* kept;
+    } kinds[] = {{"MachineFontsChild.DejaVuFile", "fontconfig-matches.cache"},
+                 {"MachineFontsChild.DejaVuWidth", "fontconfig-context-matches.cache"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.part);
+        std::error_code error;
+        fs::remove(own / "fonts" / "README", error);
+        age();
+        setenv("FONTCONFIG_FILE", (own / "fonts.conf").string().c_str(), 1);
+        const fs::path kept = fs::path(Root()) / "system" / kind.kept;
+        const std::string real = answer(kind.part);
+        ASSERT_TRUE(fs::exists(kept));
 
-    // A file added to the font folder: the kept match no longer stands.
-    std::ofstream(own / "fonts" / "README") << "not a font\n";
-    age();
-    EXPECT_EQ(file(), real);
-    EXPECT_EQ(keptText().find("/kept/Elsewhere.ttf"), std::string::npos);
+        // The next process answers from what was kept, here the bold face's file put in.
+        std::string text = read(kept);
+        const size_t at = text.find("\t" + ownFile + "\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at + 1, ownFile.size(), bold.string());
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
+        const std::string fromKept = answer(kind.part);
+        EXPECT_NE(fromKept, real);
+        if (std::string(kind.part).ends_with("File"))
+            EXPECT_EQ(fromKept, "file " + bold.string() + " 0");
 
-    // Another configuration named: matched afresh too.
-    std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
-    unsetenv("FONTCONFIG_FILE");
-    EXPECT_NE(file(), "file /kept/Elsewhere.ttf 0");
+        // A file added to the font folder: the kept match no longer stands.
+        std::ofstream(own / "fonts" / "README") << "not a font\n";
+        age();
+        EXPECT_EQ(answer(kind.part), real);
+        EXPECT_EQ(read(kept).find(bold.string()), std::string::npos);
+
+        // Another configuration named: matched afresh too.
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
+        unsetenv("FONTCONFIG_FILE");
+        answer(kind.part);
+        EXPECT_EQ(read(kept).find(ownFile), std::string::npos);
+    }
 }
 
 }  // namespace
