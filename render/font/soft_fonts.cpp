@@ -359,6 +359,10 @@ int GatherFont(const SoftFontCache& cache, const char* name, DWORD count, BYTE k
     return 0;
 }
 
+// What a run gathers before it is sent: a long run of large glyphs goes out in blocks of this
+// size or a little more, so the memory it takes stays bounded.
+constexpr size_t kMostGathered = 64 * 1024;
+
 // Each new glyph of the run appended to `gathered`, after a BeginChar and before an EndChar.
 int GatherGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DWORD count,
                  const GLYPHPOS* positions, BYTE kind, FLOAT charSize, const TrueTypeFontInfo* info,
@@ -406,6 +410,13 @@ int GatherGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DW
             } else {
                 if (BitmapCharacter(cache, font, positions[i], charSize, &data) != 0) return -1;
                 Xl_AppendReadChar(gathered, code, static_cast<DWORD>(data.size()), data.data());
+            }
+            if (gathered->size() > kOutBufferSize + kMostGathered) {
+                if (Xl_WriteGathered(cache.xl, gathered, kOutBufferSize) != 0) {
+                    gathered->resize(kOutBufferSize);
+                    return -1;
+                }
+                gathered->resize(kOutBufferSize);
             }
         }
         codes[i] = code;

@@ -12,6 +12,8 @@
 #include "draw_pdev.h"
 #include "render/font/font_header_store.h"
 #include "render/font/soft_fonts.h"
+
+#include "plat/spooler.h"
 #include "render/font/truetype_subset.h"
 #include "render/text/text_output.h"
 #include "truetype_builder.h"
@@ -350,6 +352,59 @@ TEST_F(SoftFontDownload, AHeaderBeyondOneReadGoesOutInPiecesAndAFailedPageIsFree
 }  // namespace
 
 namespace {
+
+// A run's new glyphs leave in few spool writes, and a long run of large glyphs in blocks of
+// about 64 KiB, not all at once: every glyph is there, in order, under its own code.
+TEST_F(SoftFontDownload, ALongRunOfLargeGlyphsLeavesInBoundedBlocks) {
+    UseSpoolJob();
+    const DWORD job = Jobs().at(0).id;
+    constexpr LONG kWidth = 256, kHeight = 128;  // 4 KiB of rows a glyph
+    constexpr DWORD kGlyphs = 60;
+    const size_t rowBytes = kWidth / 8;
+    std::vector<std::vector<BYTE>> blocks;
+    std::vector<GLYPHDEF> defs(kGlyphs);
+    std::vector<GLYPHPOS> positions(kGlyphs);
+    std::vector<DWORD> glyphs(kGlyphs);
+    for (DWORD g = 0; g < kGlyphs; ++g) {
+        blocks.emplace_back(offsetof(GLYPHBITS, aj) + rowBytes * kHeight);
+        auto* bits = reinterpret_cast<GLYPHBITS*>(blocks.back().data());
+        bits->ptlOrigin = {0, -kHeight};
+        bits->sizlBitmap = {kWidth, kHeight};
+        for (size_t i = 0; i < rowBytes * kHeight; ++i)
+            bits->aj[i] = static_cast<BYTE>(i * 7 + g);
+        defs[g].pgb = bits;
+        positions[g].hg = glyphs[g] = 100 + g;
+        positions[g].pgdf = &defs[g];
+    }
+    FONTOBJ font{};
+    font.flFontType = FO_TYPE_RASTER;
+    std::vector<WORD> codes(kGlyphs);
+    ASSERT_EQ(Out_Flush(channel()), 0);
+    const size_t writesBefore = plat::SpoolJobPieces(job).size();
+    TakeBytes();
+    ASSERT_EQ(Fnt_DownloadRun(Rdr_SoftFontsOf(pdev()), &font, "Large:BM", kGlyphs, positions.data(),
+                              kSoftFontBitmap, 150, nullptr, glyphs.data(), codes.data()),
+              0);
+    ASSERT_EQ(Out_Flush(channel()), 0);
+    const std::vector<DWORD> pieces = plat::SpoolJobPieces(job);
+    const size_t writes = pieces.size() - writesBefore;
+    const size_t glyphBytes = kGlyphs * rowBytes * kHeight;
+    EXPECT_GE(writes, glyphBytes / (80 * 1024));
+    EXPECT_LE(writes, glyphBytes / (60 * 1024) + 2);
+    for (size_t i = writesBefore; i < pieces.size(); ++i)
+        EXPECT_LE(pieces[i], 64u * 1024 + 2048 + rowBytes * kHeight + 64) << "write " << i;
+    const Lines lines = Take();
+    ASSERT_EQ(Count(lines, "ReadChar"), kGlyphs);
+    for (DWORD g = 0; g < kGlyphs; ++g)
+        EXPECT_EQ(codes[g], g);
+    size_t readChar = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("ReadChar", 0) != 0) continue;
+        EXPECT_EQ(line.rfind("ReadChar CharCode:uint16=" + std::to_string(readChar) + " ", 0), 0u)
+            << line;
+        ++readChar;
+    }
+}
 
 // A bitmap glyph goes out as its rows, only the bits within its width; with simulated bold
 // (where the system is older than 5.1) it is ORed in at every place of its margins' outline,
