@@ -365,8 +365,9 @@ TEST_F(SpoolerTest, NewProcessTakesTheKeptMatchesUntilTheirSourcesChange) {
         std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
         const std::string fromKept = answer(kind.part);
         EXPECT_NE(fromKept, real);
-        if (std::string(kind.part).ends_with("File"))
+        if (std::string(kind.part).ends_with("File")) {
             EXPECT_EQ(fromKept, "file " + bold.string() + " 0");
+        }
 
         // A file added to the font folder: the kept match no longer stands.
         std::ofstream(own / "fonts" / "README") << "not a font\n";
