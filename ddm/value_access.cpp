@@ -397,8 +397,8 @@ namespace {
 // The count of a field of fewer than 33 units, or past the first 32 or 64 units (`from`) of a
 // longer one: out of line, so that the common count keeps to its few registers.
 [[gnu::noinline, gnu::target("avx2,bmi")]] std::uint16_t FinishWideTextAvx2(
-    const DdmAccess& a, const std::uint8_t* field, std::uint16_t* type, std::int32_t* length,
-    std::uint32_t from) {
+    const DdmAccess& a, const std::uint8_t* field, std::uint32_t from, std::uint16_t* type,
+    std::int32_t* length) {
     const std::uint32_t limit = a.size / 2u - 1;
     const std::uint32_t n =
         from == 0 ? CountUnitsAvx2(field, limit) : CountPastAvx2(field, from, limit);
@@ -409,12 +409,14 @@ namespace {
 
 // The count past the first 64 units of a field of more than 65, a file name's mostly: its next
 // 64 in one test, and further ones (fields of more than 129 units) out of line.
+// Its arguments lie where FinishWideTextAvx2's do, so that handing over moves nothing.
 [[gnu::noinline, gnu::target("avx2,bmi")]] std::uint16_t FinishPast64Avx2(const DdmAccess& a,
                                                                           const std::uint8_t* field,
+                                                                          std::uint32_t /*from*/,
                                                                           std::uint16_t* type,
                                                                           std::int32_t* length) {
     const std::uint32_t limit = a.size / 2u - 1;
-    if (limit < 128) return FinishWideTextAvx2(a, field, type, length, 64);
+    if (limit < 128) return FinishWideTextAvx2(a, field, 64, type, length);
     const __m256i w = ZeroUnitsOf(field + 128), x = ZeroUnitsOf(field + 160);
     const __m256i y = ZeroUnitsOf(field + 192), z = ZeroUnitsOf(field + 224);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(w, x), _mm256_or_si256(y, z));
@@ -423,7 +425,7 @@ namespace {
         const std::uint64_t found = ZeroBits32(w, x) | std::uint64_t{ZeroBits32(y, z)} << 32;
         n = 64 + static_cast<std::uint32_t>(std::countr_zero(found));
     } else if (limit > 128) {
-        return FinishWideTextAvx2(a, field, type, length, 128);
+        return FinishWideTextAvx2(a, field, 128, type, length);
     }
     *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
@@ -434,33 +436,32 @@ namespace {
 
 // A text that ends within its first thirty-two units, as most do, is found by one test of two
 // blocks, one of a field of 64 units or more within its first 64 by two; the rest go on.
-[[gnu::target("avx2,bmi")]] std::uint16_t Ddm_CountWideTextAvx2(const DdmAccess& a,
-                                                                const std::uint8_t* field,
-                                                                std::uint16_t* type,
-                                                                std::int32_t* length) noexcept {
+std::uint16_t Ddm_ReadWideTextAvx2(const DdmAccess& a, const void* container,
+                                   const void* printerRecord, std::uint16_t* type,
+                                   std::int32_t* length, void* value) noexcept {
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
+    // The table's fields read before the store, which the compiler cannot tell from them.
+    const std::uint8_t* const field = record + a.place;
     const std::uint32_t size = a.size;
+    Store64(static_cast<std::uint8_t*>(value), a.mask);
     // A field of 33 units or more, its last apart, holds the first two blocks.
-    if (size < 66) return FinishWideTextAvx2(a, field, type, length, 0);
+    if (size < 66) return FinishWideTextAvx2(a, field, 0, type, length);
     // No zero among the first 32 counts 32, all that a field of 33 units holds.
     const std::uint32_t first = ZeroBits32(ZeroUnitsOf(field), ZeroUnitsOf(field + 32));
     std::uint32_t n = static_cast<std::uint32_t>(std::countr_zero(first));
     if (first == 0 && size >= 68) {
-        if (size < 130) return FinishWideTextAvx2(a, field, type, length, 32);
+        if (size < 130) return FinishWideTextAvx2(a, field, 32, type, length);
         // A field of 65 units or more: its next 32 here too.
         const std::uint32_t next = ZeroBits32(ZeroUnitsOf(field + 64), ZeroUnitsOf(field + 96));
-        if (next == 0 && size >= 132) return FinishPast64Avx2(a, field, type, length);
+        if (next == 0 && size >= 132) return FinishPast64Avx2(a, field, 64, type, length);
         n = 32 + static_cast<std::uint32_t>(std::countr_zero(next));
     }
     *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
     return kDdmOk;
-}
-
-// The quick read hands a text over with one jump and its checks made.
-std::uint16_t Ddm_ReadWideTextAvx2(const DdmAccess& a, const void* container,
-                                   const void* printerRecord, std::uint16_t* type,
-                                   std::int32_t* length, void* value) noexcept {
-    return Ddm_ReadWideTextQuick(a, container, printerRecord, type, length, value);
 }
 #endif
 

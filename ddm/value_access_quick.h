@@ -51,17 +51,13 @@
 // True where the processor has AVX2, settled when the library loads (false before).
 [[VQ_DDM_HIDDEN]] extern const bool kDdmHaveAvx2;
 // The read of a UTF-16 text whose section is written, the rest of its checks included: its
-// offset, its length counted up to its terminator, its type. Its arguments lie in registers,
-// so it needs no frame of its own.
-[[VQ_DDM_HIDDEN]] std::uint16_t Ddm_ReadWideTextAvx2(const DdmAccess& a, const void* container,
-                                                     const void* printerRecord, std::uint16_t* type,
-                                                     std::int32_t* length, void* value) noexcept;
-// The count of a UTF-16 text whose read has made its checks and written its offset: its
-// length and type; 32 units a test (64 for long fields past their first 64). Its four arguments
-// lie in registers, so the wide registers it uses cost it no frame.
-[[VQ_DDM_HIDDEN, gnu::target("avx2,bmi")]] std::uint16_t Ddm_CountWideTextAvx2(
-    const DdmAccess& a, const std::uint8_t* field, std::uint16_t* type,
-    std::int32_t* length) noexcept;
+// offset, its length counted up to its terminator, its type. Its arguments lie in registers
+// where the exported read received them, so that handing over moves nothing, and it needs no
+// frame for its wide registers (a function with an argument on the stack, as the exported read
+// is, gets one from GCC to realign the stack for them, at every call, numbers' too).
+[[VQ_DDM_HIDDEN, gnu::target("avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx2(
+    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
+    std::int32_t* length, void* value) noexcept;
 // The write of a UTF-16 text given in its own type, with its checks after the lookup.
 [[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
     const DdmAccess& a, void* container, void* printerRecord, std::int32_t size,
@@ -170,24 +166,6 @@
 }
 
 #if defined(VQ_DDM_AVX2)
-// Ddm_ReadWideTextAvx2's checks, in the caller's body, then the count. The wide registers stay
-// out of the caller: in a function that takes an argument on the stack (the exported read) GCC
-// sets up a frame to realign the stack for them, at every call, numbers' too.
-[[gnu::always_inline]] inline std::uint16_t Ddm_ReadWideTextQuick(
-    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value) noexcept {
-    const auto* record = static_cast<const std::uint8_t*>(
-        a.section == kSectionPrinterData ? printerRecord : container);
-    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr)
-        [[unlikely]] {
-        return kDdmFailed;
-    }
-    le::Store64(
-        static_cast<std::uint8_t*>(value),
-        a.place - (a.section == kSectionDeviceRecord ? std::uint32_t{kDriverDevmodeSize} : 0u));
-    return Ddm_CountWideTextAvx2(a, record + a.place, type, length);
-}
-
 // Ddm_ReadSettingQuick for a processor with AVX2, which the exported read is bound to when the
 // library loads: no test of the processor, and a text's checks made once.
 [[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuickAvx2(
@@ -200,7 +178,7 @@
     if (a.road > DdmRoad::kFont) [[unlikely]] {
         if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText) {
             if (section != nullptr) *section = a.section;
-            return Ddm_ReadWideTextQuick(a, container, printerRecord, type, length, value);
+            return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
         }
         return Ddm_ReadSettingOfRow(a, container, printerRecord, type, length, value, section);
     }
