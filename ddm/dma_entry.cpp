@@ -8,32 +8,40 @@
 
 namespace {
 
-WORD GetValuePlain(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
-                   LONG* length, void* value, WORD* section) {
+// Each export's body for processors without AVX2, and for those with it (where the processor
+// is not asked at each call); the loader binds the export to one of them.
+template <DdmAvx2 kAvx2>
+WORD GetValueOn(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
+                LONG* length, void* value, WORD* section) {
     return vq::GuardedExport<WORD>(kDdmFailed, [&] {
-        return Ddm_ReadSettingQuick(Ddmid{ddmid}, container, printerRecord, type, length, value,
-                                    section);
+        return Ddm_ReadSettingQuick<kAvx2>(Ddmid{ddmid}, container, printerRecord, type, length,
+                                           value, section);
+    });
+}
+template <DdmAvx2 kAvx2>
+WORD SetValueOn(WORD ddmid, void* container, void* printerRecord, WORD type, LONG size,
+                const void* value) {
+    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
+        return Ddm_WriteSettingQuick<kAvx2>(Ddmid{ddmid}, container, printerRecord, type, size,
+                                            value);
     });
 }
 
 #if defined(VQ_DDM_AVX2)
-// The body the loader binds on a processor with AVX2: texts are counted in it, with no test of
-// the processor and no further jump at each call.
-WORD GetValueAvx2(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
-                  LONG* length, void* value, WORD* section) {
-    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
-        return Ddm_ReadSettingQuickAvx2(Ddmid{ddmid}, container, printerRecord, type, length, value,
-                                        section);
-    });
-}
-
-// Runs while the library is bound, before any constructor: it asks the processor itself.
-extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&GetValuePlain)
+// Run while the library is bound, before any constructor: they ask the processor themselves.
+extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&GetValueOn<DdmAvx2::kAsk>)
 Ddm_ChooseGetValue() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0
-               ? GetValueAvx2
-               : GetValuePlain;
+               ? GetValueOn<DdmAvx2::kKnown>
+               : GetValueOn<DdmAvx2::kAsk>;
+}
+extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&SetValueOn<DdmAvx2::kAsk>)
+Ddm_ChooseSetValue() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0
+               ? SetValueOn<DdmAvx2::kKnown>
+               : SetValueOn<DdmAvx2::kAsk>;
 }
 #endif
 
@@ -43,19 +51,19 @@ Ddm_ChooseGetValue() {
 extern "C" WORD WINAPI dma_GetValue(WORD ddmid, const void* container, const void* printerRecord,
                                     WORD* type, LONG* length, void* value, WORD* section)
     __attribute__((ifunc("Ddm_ChooseGetValue")));
+extern "C" WORD WINAPI dma_SetValue(WORD ddmid, void* container, void* printerRecord, WORD type,
+                                    LONG size, const void* value)
+    __attribute__((ifunc("Ddm_ChooseSetValue")));
 #else
 extern "C" WORD WINAPI dma_GetValue(WORD ddmid, const void* container, const void* printerRecord,
                                     WORD* type, LONG* length, void* value, WORD* section) {
-    return GetValuePlain(ddmid, container, printerRecord, type, length, value, section);
+    return GetValueOn<DdmAvx2::kAsk>(ddmid, container, printerRecord, type, length, value, section);
 }
-#endif
-
 extern "C" WORD WINAPI dma_SetValue(WORD ddmid, void* container, void* printerRecord, WORD type,
                                     LONG size, const void* value) {
-    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
-        return Ddm_WriteSettingQuick(Ddmid{ddmid}, container, printerRecord, type, size, value);
-    });
+    return SetValueOn<DdmAvx2::kAsk>(ddmid, container, printerRecord, type, size, value);
 }
+#endif
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return vq::GuardedExport<BOOL>(FALSE, [] { return TRUE; });

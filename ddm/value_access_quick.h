@@ -143,6 +143,11 @@
     return kDdmOk;
 }
 
+// Whether the quick roads ask kDdmHaveAvx2 at each call, or are built for a processor known to
+// have AVX2 (vqddm's exports, which the loader binds to such a body on such a processor).
+enum class DdmAvx2 { kAsk, kKnown };
+
+template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 [[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuick(Ddmid id, const void* container,
                                                                  const void* printerRecord,
                                                                  std::uint16_t* type,
@@ -155,7 +160,8 @@
     // Numbers, flags and fonts share the road up to their value; texts take theirs at once.
     if (a.road > DdmRoad::kFont) [[unlikely]] {
 #if defined(VQ_DDM_AVX2)
-        if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && kDdmHaveAvx2) {
+        if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText &&
+            (kAvx2 == DdmAvx2::kKnown || kDdmHaveAvx2)) {
             if (section != nullptr) *section = a.section;
             return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
         }
@@ -165,27 +171,7 @@
     return Ddm_ReadScalarQuick(a, container, printerRecord, type, length, value, section);
 }
 
-#if defined(VQ_DDM_AVX2)
-// Ddm_ReadSettingQuick for a processor with AVX2, which the exported read is bound to when the
-// library loads: no test of the processor, and a text's checks made once.
-[[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuickAvx2(
-    Ddmid id, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value, std::uint16_t* section) noexcept {
-    if (Raw(id) > kDdmLastId) [[unlikely]] {
-        return Ddm_ReadSettingWhole(id, container, printerRecord, type, length, value, section);
-    }
-    const DdmAccess& a = *Ddm_QuickRow(id);
-    if (a.road > DdmRoad::kFont) [[unlikely]] {
-        if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText) {
-            if (section != nullptr) *section = a.section;
-            return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
-        }
-        return Ddm_ReadSettingOfRow(a, container, printerRecord, type, length, value, section);
-    }
-    return Ddm_ReadScalarQuick(a, container, printerRecord, type, length, value, section);
-}
-#endif
-
+template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 [[gnu::always_inline]] inline std::uint16_t Ddm_WriteSettingQuick(Ddmid id, void* container,
                                                                   void* printerRecord,
                                                                   std::uint16_t type,
@@ -232,7 +218,7 @@
     }
 #if defined(VQ_DDM_AVX2)
     else if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
-             kDdmHaveAvx2) {
+             (kAvx2 == DdmAvx2::kKnown || kDdmHaveAvx2)) {
         return Ddm_WriteWideTextAvx2(a, container, printerRecord, size, value);
     }
 #endif
