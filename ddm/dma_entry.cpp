@@ -32,9 +32,12 @@ WORD SetValueOn(WORD ddmid, void* container, void* printerRecord, WORD type, LON
 extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&GetValueOn<DdmAvx2::kAsk>)
 Ddm_ChooseGetValue() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0
-               ? GetValueOn<DdmAvx2::kKnown>
-               : GetValueOn<DdmAvx2::kAsk>;
+    if (__builtin_cpu_supports("avx2") == 0 || __builtin_cpu_supports("bmi") == 0) {
+        return GetValueOn<DdmAvx2::kAsk>;
+    }
+    return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0
+               ? GetValueOn<DdmAvx2::kKnownAvx512>
+               : GetValueOn<DdmAvx2::kKnown>;
 }
 extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&SetValueOn<DdmAvx2::kAsk>)
 Ddm_ChooseSetValue() {

@@ -463,6 +463,69 @@ std::uint16_t Ddm_ReadWideTextAvx2(const DdmAccess& a, const void* container,
     *type = a.reported;
     return kDdmOk;
 }
+
+namespace {
+
+// A bit per unit of the zero units among the sixteen at `p`.
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline __mmask16 ZeroUnits16Avx512(
+    const std::uint8_t* p) {
+    return _mm256_cmpeq_epi16_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                   _mm256_setzero_si256());
+}
+// The same of the thirty-two and the sixty-four at `p`, joined in the mask registers.
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline __mmask32 ZeroUnits32Avx512(
+    const std::uint8_t* p) {
+    return _mm512_kunpackw(ZeroUnits16Avx512(p + 32), ZeroUnits16Avx512(p));
+}
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline std::uint64_t ZeroUnits64Avx512(
+    const std::uint8_t* p) {
+    return _cvtmask64_u64(_mm512_kunpackd(ZeroUnits32Avx512(p + 64), ZeroUnits32Avx512(p)));
+}
+
+// FinishPast64Avx2 with AVX-512's comparisons.
+[[gnu::noinline, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t FinishPast64Avx512(
+    const DdmAccess& a, const std::uint8_t* field, std::uint32_t /*from*/, std::uint16_t* type,
+    std::int32_t* length) {
+    const std::uint32_t limit = a.size / 2u - 1;
+    if (limit < 128) return FinishWideTextAvx2(a, field, 64, type, length);
+    const std::uint64_t found = ZeroUnits64Avx512(field + 128);
+    // No zero among them counts 64 more: the limit of a field of 129 units.
+    if (found == 0 && limit > 128) return FinishWideTextAvx2(a, field, 128, type, length);
+    const std::uint32_t n = 64 + static_cast<std::uint32_t>(std::countr_zero(found));
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+}  // namespace
+
+std::uint16_t Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container,
+                                     const void* printerRecord, std::uint16_t* type,
+                                     std::int32_t* length, void* value) noexcept {
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
+    const std::uint8_t* const field = record + a.place;
+    const std::uint32_t size = a.size;
+    Store64(static_cast<std::uint8_t*>(value), a.mask);
+    if (size < 66) return FinishWideTextAvx2(a, field, 0, type, length);
+    std::uint32_t n = 0;
+    if (size < 130) {
+        // No zero among the first 32 counts 32, all that a field of 33 units holds.
+        const std::uint32_t found = _cvtmask32_u32(ZeroUnits32Avx512(field));
+        if (found == 0 && size >= 68) return FinishWideTextAvx2(a, field, 32, type, length);
+        n = static_cast<std::uint32_t>(std::countr_zero(found));
+    } else {
+        // A field of 65 units or more: its first 64 in one test.
+        const std::uint64_t found = ZeroUnits64Avx512(field);
+        if (found == 0 && size >= 132) return FinishPast64Avx512(a, field, 64, type, length);
+        n = static_cast<std::uint32_t>(std::countr_zero(found));
+    }
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
 #endif
 
 namespace {

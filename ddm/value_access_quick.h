@@ -58,6 +58,11 @@
 [[VQ_DDM_HIDDEN, gnu::target("avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept;
+// Ddm_ReadWideTextAvx2 where AVX-512 compares words into mask registers: sixteen units a
+// comparison, a bit each, with no packing.
+[[VQ_DDM_HIDDEN, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
+Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* printerRecord,
+                       std::uint16_t* type, std::int32_t* length, void* value) noexcept;
 // The write of a UTF-16 text given in its own type, with its checks after the lookup.
 [[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
     const DdmAccess& a, void* container, void* printerRecord, std::int32_t size,
@@ -144,8 +149,9 @@
 }
 
 // Whether the quick roads ask kDdmHaveAvx2 at each call, or are built for a processor known to
-// have AVX2 (vqddm's exports, which the loader binds to such a body on such a processor).
-enum class DdmAvx2 { kAsk, kKnown };
+// have AVX2, or AVX2 and AVX-512's word comparisons into mask registers (vqddm's exports, which
+// the loader binds to such a body on such a processor).
+enum class DdmAvx2 { kAsk, kKnown, kKnownAvx512 };
 
 template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 [[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuick(Ddmid id, const void* container,
@@ -161,8 +167,11 @@ template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
     if (a.road > DdmRoad::kFont) [[unlikely]] {
 #if defined(VQ_DDM_AVX2)
         if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText &&
-            (kAvx2 == DdmAvx2::kKnown || kDdmHaveAvx2)) {
+            (kAvx2 != DdmAvx2::kAsk || kDdmHaveAvx2)) {
             if (section != nullptr) *section = a.section;
+            if constexpr (kAvx2 == DdmAvx2::kKnownAvx512) {
+                return Ddm_ReadWideTextAvx512(a, container, printerRecord, type, length, value);
+            }
             return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
         }
 #endif
@@ -218,7 +227,7 @@ template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
     }
 #if defined(VQ_DDM_AVX2)
     else if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
-             (kAvx2 == DdmAvx2::kKnown || kDdmHaveAvx2)) {
+             (kAvx2 != DdmAvx2::kAsk || kDdmHaveAvx2)) {
         return Ddm_WriteWideTextAvx2(a, container, printerRecord, size, value);
     }
 #endif
