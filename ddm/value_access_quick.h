@@ -60,9 +60,9 @@
     std::int32_t* length, void* value) noexcept;
 // Ddm_ReadWideTextAvx2 where AVX-512 compares words into mask registers: sixteen units a
 // comparison, a bit each, with no packing.
-[[VQ_DDM_HIDDEN, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
-Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* printerRecord,
-                       std::uint16_t* type, std::int32_t* length, void* value) noexcept;
+[[VQ_DDM_HIDDEN, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx512(
+    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
+    std::int32_t* length, void* value) noexcept;
 // The write of a UTF-16 text given in its own type, with its checks after the lookup.
 [[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
     const DdmAccess& a, void* container, void* printerRecord, std::int32_t size,
@@ -102,14 +102,12 @@ Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* pr
 #endif
 }
 
-// Ddm_ReadSettingQuick of a number, flag or font, its row found.
+// Ddm_ReadSettingQuick of a number, flag or font, its row found and its section written.
 [[gnu::always_inline]] inline std::uint16_t Ddm_ReadScalarQuick(
-    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value, std::uint16_t* section) noexcept {
+    const DdmAccess& a, std::uint16_t sectionOf, const void* container, const void* printerRecord,
+    std::uint16_t* type, std::int32_t* length, void* value) noexcept {
     // Fields are read once, each just before it is needed (a field read early holds a register
     // the road has not, and one read after a store is read again, lest the store changed it).
-    const std::uint16_t sectionOf = a.section;
-    if (section != nullptr) *section = sectionOf;
     const auto* record = static_cast<const std::uint8_t*>(
         sectionOf == kSectionPrinterData ? printerRecord : container);
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr)
@@ -139,10 +137,8 @@ Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* pr
         *type = a.reported;
         return kDdmOk;
     }
-    // A font: its offset inside its section; only section 1 starts past the record's start.
-    le::Store64(
-        out,
-        a.place - (sectionOf == kSectionDeviceRecord ? std::uint32_t{kDriverDevmodeSize} : 0u));
+    // A font: its offset inside its section, as the table holds it.
+    le::Store64(out, a.mask);
     *length = static_cast<std::int32_t>(kLogFontSize);
     *type = a.reported;
     return kDdmOk;
@@ -163,12 +159,15 @@ template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
         return Ddm_ReadSettingWhole(id, container, printerRecord, type, length, value, section);
     }
     const DdmAccess& a = *Ddm_QuickRow(id);
+    // The section is written first on every road, texts' too; the roads that go on to the
+    // whole checks write it again, as they find it.
+    const std::uint16_t sectionOf = a.section;
+    if (section != nullptr) *section = sectionOf;
     // Numbers, flags and fonts share the road up to their value; texts take theirs at once.
     if (a.road > DdmRoad::kFont) [[unlikely]] {
 #if defined(VQ_DDM_AVX2)
         if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText &&
             (kAvx2 != DdmAvx2::kAsk || kDdmHaveAvx2)) {
-            if (section != nullptr) *section = a.section;
             if constexpr (kAvx2 == DdmAvx2::kKnownAvx512) {
                 return Ddm_ReadWideTextAvx512(a, container, printerRecord, type, length, value);
             }
@@ -177,7 +176,7 @@ template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 #endif
         return Ddm_ReadSettingOfRow(a, container, printerRecord, type, length, value, section);
     }
-    return Ddm_ReadScalarQuick(a, container, printerRecord, type, length, value, section);
+    return Ddm_ReadScalarQuick(a, sectionOf, container, printerRecord, type, length, value);
 }
 
 template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
