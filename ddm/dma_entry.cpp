@@ -8,8 +8,9 @@
 
 namespace {
 
-// Each export's body for processors without AVX2, and for those with it (where the processor
-// is not asked at each call); the loader binds the export to one of them.
+// Each export's body for processors without AVX2, for those with it and for those with
+// AVX-512's word comparisons too (the processor then is not asked at each call); the loader
+// binds the export to one of them.
 template <DdmAvx2 kAvx2>
 WORD GetValueOn(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
                 LONG* length, void* value, WORD* section) {

@@ -14,8 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// 64-bit x86 processors with AVX2 count and copy texts 32 bytes a step; the choice is made at
-// each call, so the library runs on any x86-64.
+// 64-bit x86 processors with AVX2 count and copy texts 32 bytes a step, and with AVX-512 count
+// them in its mask registers; the linked engine asks at each call, vqddm's exports are bound to
+// their road when the library loads, so the library runs on any x86-64.
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -22,7 +21,6 @@
 
 #if defined(__x86_64__)
 #define VQ_DDM_AVX2 1
-#include <immintrin.h>
 #endif
 
 // The roads the quick calls hand over to, from value_access.cpp; hidden, so that they are
@@ -48,7 +46,8 @@
                                                       std::int32_t size,
                                                       const void* value) noexcept;
 #if defined(VQ_DDM_AVX2)
-// True where the processor has AVX2, settled when the library loads (false before).
+// True where the processor has AVX2 (and BMI's count of trailing zeros), settled when the
+// library loads (false before).
 [[VQ_DDM_HIDDEN]] extern const bool kDdmHaveAvx2;
 // The read of a UTF-16 text whose section is written, the rest of its checks included: its
 // offset, its length counted up to its terminator, its type. Its arguments lie in registers
