@@ -36,9 +36,15 @@ Ddm_ChooseGetValue() {
     if (__builtin_cpu_supports("avx2") == 0 || __builtin_cpu_supports("bmi") == 0) {
         return GetValueOn<DdmAvx2::kAsk>;
     }
-    return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0
-               ? GetValueOn<DdmAvx2::kKnownAvx512>
-               : GetValueOn<DdmAvx2::kKnown>;
+    if (__builtin_cpu_supports("avx512bw") == 0 || __builtin_cpu_supports("avx512vl") == 0) {
+        return GetValueOn<DdmAvx2::kKnown>;
+    }
+    // The first processors with AVX-512 lower the core's clock for a while after a 512-bit
+    // instruction, every program's work on it slower; they count in 32-byte registers.
+    const bool clockDrops = __builtin_cpu_is("skylake-avx512") != 0 ||
+                            __builtin_cpu_is("cascadelake") != 0 ||
+                            __builtin_cpu_is("cooperlake") != 0;
+    return clockDrops ? GetValueOn<DdmAvx2::kKnownAvx512> : GetValueOn<DdmAvx2::kKnownAvx512Wide>;
 }
 extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&SetValueOn<DdmAvx2::kAsk>)
 Ddm_ChooseSetValue() {

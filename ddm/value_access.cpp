@@ -500,9 +500,24 @@ namespace {
 
 }  // namespace
 
-std::uint16_t Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container,
-                                     const void* printerRecord, std::uint16_t* type,
-                                     std::int32_t* length, void* value) noexcept {
+namespace {
+
+// The zero units among the thirty-two and the sixty-four at `p`, a bit each, by comparisons of
+// 64 bytes.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __mmask32 ZeroUnits32Avx512Wide(
+    const std::uint8_t* p) {
+    return _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(p), _mm512_setzero_si512());
+}
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::uint64_t ZeroUnits64Avx512Wide(
+    const std::uint8_t* p) {
+    return _cvtmask64_u64(_mm512_kunpackd(ZeroUnits32Avx512Wide(p + 64), ZeroUnits32Avx512Wide(p)));
+}
+
+// Ddm_ReadWideTextAvx512 in 32-byte registers or (`kWide`) in 64-byte ones.
+template <bool kWide>
+[[gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi"), gnu::always_inline]] inline std::uint16_t
+ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* printerRecord,
+                   std::uint16_t* type, std::int32_t* length, void* value) {
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
         return kDdmFailed;
@@ -510,22 +525,37 @@ std::uint16_t Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container,
     const std::uint8_t* const field = record + a.place;
     const std::uint32_t size = a.size;
     Store64(static_cast<std::uint8_t*>(value), a.mask);
-    if (size < 66) return FinishWideTextAvx2(a, field, 0, type, length);
     std::uint32_t n = 0;
     if (size < 130) {
+        if (size < 66) return FinishWideTextAvx2(a, field, 0, type, length);
         // No zero among the first 32 counts 32, all that a field of 33 units holds.
-        const std::uint32_t found = _cvtmask32_u32(ZeroUnits32Avx512(field));
+        const std::uint32_t found =
+            _cvtmask32_u32(kWide ? ZeroUnits32Avx512Wide(field) : ZeroUnits32Avx512(field));
         if (found == 0 && size >= 68) return FinishWideTextAvx2(a, field, 32, type, length);
         n = static_cast<std::uint32_t>(std::countr_zero(found));
     } else {
         // A field of 65 units or more: its first 64 in one test.
-        const std::uint64_t found = ZeroUnits64Avx512(field);
+        const std::uint64_t found = kWide ? ZeroUnits64Avx512Wide(field) : ZeroUnits64Avx512(field);
         if (found == 0 && size >= 132) return FinishPast64Avx512(a, field, 64, type, length);
         n = static_cast<std::uint32_t>(std::countr_zero(found));
     }
     *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
     return kDdmOk;
+}
+
+}  // namespace
+
+std::uint16_t Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container,
+                                     const void* printerRecord, std::uint16_t* type,
+                                     std::int32_t* length, void* value) noexcept {
+    return ReadWideTextAvx512<false>(a, container, printerRecord, type, length, value);
+}
+
+std::uint16_t Ddm_ReadWideTextAvx512Wide(const DdmAccess& a, const void* container,
+                                         const void* printerRecord, std::uint16_t* type,
+                                         std::int32_t* length, void* value) noexcept {
+    return ReadWideTextAvx512<true>(a, container, printerRecord, type, length, value);
 }
 #endif
 

@@ -62,6 +62,10 @@
 [[VQ_DDM_HIDDEN, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx512(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept;
+// The same in 64-byte registers, for processors whose clock 512-bit instructions do not lower.
+[[VQ_DDM_HIDDEN, gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
+Ddm_ReadWideTextAvx512Wide(const DdmAccess& a, const void* container, const void* printerRecord,
+                           std::uint16_t* type, std::int32_t* length, void* value) noexcept;
 // The write of a UTF-16 text given in its own type, with its checks after the lookup.
 [[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
     const DdmAccess& a, void* container, void* printerRecord, std::int32_t size,
@@ -146,7 +150,7 @@
 // Whether the quick roads ask kDdmHaveAvx2 at each call, or are built for a processor known to
 // have AVX2, or AVX2 and AVX-512's word comparisons into mask registers (vqddm's exports, which
 // the loader binds to such a body on such a processor).
-enum class DdmAvx2 { kAsk, kKnown, kKnownAvx512 };
+enum class DdmAvx2 { kAsk, kKnown, kKnownAvx512, kKnownAvx512Wide };
 
 template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 [[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuick(Ddmid id, const void* container,
@@ -167,6 +171,9 @@ template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 #if defined(VQ_DDM_AVX2)
         if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText &&
             (kAvx2 != DdmAvx2::kAsk || kDdmHaveAvx2)) {
+            if constexpr (kAvx2 == DdmAvx2::kKnownAvx512Wide) {
+                return Ddm_ReadWideTextAvx512Wide(a, container, printerRecord, type, length, value);
+            }
             if constexpr (kAvx2 == DdmAvx2::kKnownAvx512) {
                 return Ddm_ReadWideTextAvx512(a, container, printerRecord, type, length, value);
             }
