@@ -12,16 +12,16 @@ namespace {
 // AVX-512's word comparisons too (the processor then is not asked at each call); the loader
 // binds the export to one of them.
 template <DdmAvx2 kAvx2>
-WORD GetValueOn(WORD ddmid, const void* container, const void* printerRecord, WORD* type,
-                LONG* length, void* value, WORD* section) {
+[[VQ_DDM_ON_LINE]] WORD GetValueOn(WORD ddmid, const void* container, const void* printerRecord,
+                                   WORD* type, LONG* length, void* value, WORD* section) {
     return vq::GuardedExport<WORD>(kDdmFailed, [&] {
         return Ddm_ReadSettingQuick<kAvx2>(Ddmid{ddmid}, container, printerRecord, type, length,
                                            value, section);
     });
 }
 template <DdmAvx2 kAvx2>
-WORD SetValueOn(WORD ddmid, void* container, void* printerRecord, WORD type, LONG size,
-                const void* value) {
+[[VQ_DDM_ON_LINE]] WORD SetValueOn(WORD ddmid, void* container, void* printerRecord, WORD type,
+                                   LONG size, const void* value) {
     return vq::GuardedExport<WORD>(kDdmFailed, [&] {
         return Ddm_WriteSettingQuick<kAvx2>(Ddmid{ddmid}, container, printerRecord, type, size,
                                             value);

@@ -27,6 +27,9 @@
 // reached with a direct jump. Those given the identifier's row take their arguments in the
 // registers the exports received theirs in, so that handing over moves nothing.
 #define VQ_DDM_HIDDEN gnu::visibility("hidden")
+// The text roads start on a 64-byte line: the processor's front end then fetches each the same
+// way whatever code lies before it (a text's write took 3.45 ns or 4.3 ns by placement alone).
+#define VQ_DDM_ON_LINE gnu::aligned(64)
 // Every read and write, in the order of the checks the interface defines.
 [[VQ_DDM_HIDDEN]] std::uint16_t Ddm_ReadSettingWhole(Ddmid id, const void* container,
                                                      const void* printerRecord, std::uint16_t* type,
@@ -54,20 +57,20 @@
 // where the exported read received them, so that handing over moves nothing, and it needs no
 // frame for its wide registers (a function with an argument on the stack, as the exported read
 // is, gets one from GCC to realign the stack for them, at every call, numbers' too).
-[[VQ_DDM_HIDDEN, gnu::target("avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx2(
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept;
 // Ddm_ReadWideTextAvx2 where AVX-512 compares words into mask registers: sixteen units a
 // comparison, a bit each, with no packing.
-[[VQ_DDM_HIDDEN, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx512(
-    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value) noexcept;
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
+Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* printerRecord,
+                       std::uint16_t* type, std::int32_t* length, void* value) noexcept;
 // The same in 64-byte registers, for processors whose clock 512-bit instructions do not lower.
-[[VQ_DDM_HIDDEN, gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
 Ddm_ReadWideTextAvx512Wide(const DdmAccess& a, const void* container, const void* printerRecord,
                            std::uint16_t* type, std::int32_t* length, void* value) noexcept;
 // The write of a UTF-16 text given in its own type, with its checks after the lookup.
-[[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
     const DdmAccess& a, void* container, void* printerRecord, std::int32_t size,
     const void* given) noexcept;
 #endif
