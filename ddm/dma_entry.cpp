@@ -6,20 +6,74 @@
 #include "value_access_quick.h"
 #include "vqddm.h"
 
-extern "C" WORD WINAPI dma_GetValue(WORD ddmid, const void* container, const void* printerRecord,
-                                    WORD* type, LONG* length, void* value, WORD* section) {
+namespace {
+
+// Each export's body for processors without AVX2, for those with it and for those with
+// AVX-512's word comparisons too (the processor then is not asked at each call); the loader
+// binds the export to one of them.
+template <DdmAvx2 kAvx2>
+[[VQ_DDM_ON_LINE]] WORD GetValueOn(WORD ddmid, const void* container, const void* printerRecord,
+                                   WORD* type, LONG* length, void* value, WORD* section) {
     return vq::GuardedExport<WORD>(kDdmFailed, [&] {
-        return Ddm_ReadSettingQuick(Ddmid{ddmid}, container, printerRecord, type, length, value,
-                                    section);
+        return Ddm_ReadSettingQuick<kAvx2>(Ddmid{ddmid}, container, printerRecord, type, length,
+                                           value, section);
+    });
+}
+template <DdmAvx2 kAvx2>
+[[VQ_DDM_ON_LINE]] WORD SetValueOn(WORD ddmid, void* container, void* printerRecord, WORD type,
+                                   LONG size, const void* value) {
+    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
+        return Ddm_WriteSettingQuick<kAvx2>(Ddmid{ddmid}, container, printerRecord, type, size,
+                                            value);
     });
 }
 
+#if defined(VQ_DDM_AVX2)
+// Run while the library is bound, before any constructor: they ask the processor themselves.
+extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&GetValueOn<DdmAvx2::kAsk>)
+Ddm_ChooseGetValue() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") == 0 || __builtin_cpu_supports("bmi") == 0) {
+        return GetValueOn<DdmAvx2::kAsk>;
+    }
+    if (__builtin_cpu_supports("avx512bw") == 0 || __builtin_cpu_supports("avx512vl") == 0) {
+        return GetValueOn<DdmAvx2::kKnown>;
+    }
+    // The first processors with AVX-512 lower the core's clock for a while after a 512-bit
+    // instruction, every program's work on it slower; they count in 32-byte registers.
+    const bool clockDrops = __builtin_cpu_is("skylake-avx512") != 0 ||
+                            __builtin_cpu_is("cascadelake") != 0 ||
+                            __builtin_cpu_is("cooperlake") != 0;
+    return clockDrops ? GetValueOn<DdmAvx2::kKnownAvx512> : GetValueOn<DdmAvx2::kKnownAvx512Wide>;
+}
+extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&SetValueOn<DdmAvx2::kAsk>)
+Ddm_ChooseSetValue() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0
+               ? SetValueOn<DdmAvx2::kKnown>
+               : SetValueOn<DdmAvx2::kAsk>;
+}
+#endif
+
+}  // namespace
+
+#if defined(VQ_DDM_AVX2)
+extern "C" WORD WINAPI dma_GetValue(WORD ddmid, const void* container, const void* printerRecord,
+                                    WORD* type, LONG* length, void* value, WORD* section)
+    __attribute__((ifunc("Ddm_ChooseGetValue")));
+extern "C" WORD WINAPI dma_SetValue(WORD ddmid, void* container, void* printerRecord, WORD type,
+                                    LONG size, const void* value)
+    __attribute__((ifunc("Ddm_ChooseSetValue")));
+#else
+extern "C" WORD WINAPI dma_GetValue(WORD ddmid, const void* container, const void* printerRecord,
+                                    WORD* type, LONG* length, void* value, WORD* section) {
+    return GetValueOn<DdmAvx2::kAsk>(ddmid, container, printerRecord, type, length, value, section);
+}
 extern "C" WORD WINAPI dma_SetValue(WORD ddmid, void* container, void* printerRecord, WORD type,
                                     LONG size, const void* value) {
-    return vq::GuardedExport<WORD>(kDdmFailed, [&] {
-        return Ddm_WriteSettingQuick(Ddmid{ddmid}, container, printerRecord, type, size, value);
-    });
+    return SetValueOn<DdmAvx2::kAsk>(ddmid, container, printerRecord, type, size, value);
 }
+#endif
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return vq::GuardedExport<BOOL>(FALSE, [] { return TRUE; });

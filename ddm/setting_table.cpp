@@ -529,10 +529,11 @@ constexpr DdmAccess AccessOf(const DdmidDescriptor& d, std::size_t row) {
         kDdmidRanges[row].section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
     return DdmAccess{static_cast<std::uint16_t>(sectionStart + d.offset),
                      static_cast<std::uint16_t>(d.size),
-                     group != nullptr ? group->masks[id - Raw(group->first)].mask
-                     : width == 1     ? 0xffu
-                     : width == 2     ? 0xffffu
-                                      : 0xffffffffu,
+                     group != nullptr               ? group->masks[id - Raw(group->first)].mask
+                     : kind >= DdmAccessKind::kFont ? static_cast<std::uint32_t>(d.offset)
+                     : width == 1                   ? 0xffu
+                     : width == 2                   ? 0xffffu
+                                                    : 0xffffffffu,
                      static_cast<std::uint8_t>(kDdmidRanges[row].section),
                      static_cast<std::uint8_t>(d.type),
                      static_cast<std::uint8_t>(d.reportedType),
@@ -637,6 +638,7 @@ constexpr bool AccessesSound() {
         if (a.size != d.size || SlotOf(Raw(d.ddmid)) != &d) return false;
         const std::size_t sectionStart = a.section == kSectionDeviceRecord ? kDriverDevmodeSize : 0;
         if (a.place != sectionStart + d.offset) return false;
+        if (field && a.mask != d.offset) return false;
         // A number is loaded as the four bytes at its place: they must lie inside the record,
         // the DriverDevmode alone for section 0.
         const std::size_t recordEnd = a.section == kSectionDriverDevmode  ? kDriverDevmodeSize

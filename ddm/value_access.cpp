@@ -14,8 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// 64-bit x86 processors with AVX2 count and copy texts 32 bytes a step; the choice is made at
-// each call, so the library runs on any x86-64.
+// 64-bit x86 processors with AVX2 count and copy texts 32 bytes a step, and with AVX-512 count
+// them in its mask registers; the linked engine asks at each call, vqddm's exports are bound to
+// their road when the library loads, so the library runs on any x86-64.
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -216,37 +217,6 @@ void StoreWidth(std::uint8_t* p, std::uint32_t width, std::uint32_t v) {
     return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
 }
 
-// A bit per byte, two per unit, of the zero units among thirty-two.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t ZeroUnits32(
-    const std::uint8_t* text) {
-    const __m256i zero = _mm256_setzero_si256();
-    return MaskOf(_mm256_cmpeq_epi16(Load32Bytes(text), zero)) |
-           MaskOf(_mm256_cmpeq_epi16(Load32Bytes(text + 32), zero)) << 32;
-}
-
-// CountUnitsAvx2 of a field of at least 32 units, a test of thirty-two a step: a stored text is
-// mostly short, and the fewer instructions before its end is found, the sooner a read returns.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t CountLongUnitsAvx2(
-    const std::uint8_t* text, std::uint32_t limit) {
-    // The first two steps outside the loop: they are where most texts end.
-    std::uint64_t found = ZeroUnits32(text);
-    if (found != 0) return static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
-    std::uint32_t n = 32;
-    if (limit >= 64) {
-        found = ZeroUnits32(text + 64);
-        if (found != 0) return 32 + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
-        for (n = 64; n + 32 <= limit; n += 32) {
-            found = ZeroUnits32(text + 2 * n);
-            if (found != 0) return n + static_cast<std::uint32_t>(std::countr_zero(found)) / 2;
-        }
-    }
-    if (n == limit) return limit;
-    // The last thirty-two units again: those before n are known not to end the text.
-    const std::uint32_t last = limit - 32;
-    found = ZeroUnits32(text + 2 * last);
-    return found != 0 ? last + static_cast<std::uint32_t>(std::countr_zero(found)) / 2 : limit;
-}
-
 // CopyShort in blocks of up to 32 bytes; n is at least 1.
 [[gnu::target("avx2"), gnu::always_inline]] inline void CopyAvx2(std::uint8_t* to,
                                                                  const std::uint8_t* from,
@@ -378,23 +348,86 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
 // Settled when the library loads, so a call tests one byte of its own.
 const bool kDdmHaveAvx2 = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0;
 }();
 
 namespace {
 
-// Ddm_ReadWideTextAvx2 of a field of fewer than thirty-two units, or past the first thirty-two
-// units of a longer one (`from`, which hold no terminator): out of line, so that the common read
-// keeps to its few registers.
-[[gnu::noinline, gnu::target("avx2")]] std::uint16_t FinishWideTextAvx2(const DdmAccess& a,
-                                                                        const std::uint8_t* field,
-                                                                        std::uint16_t* type,
-                                                                        std::int32_t* length,
-                                                                        std::uint32_t from) {
+// A bit per unit, in order, of the thirty-two units whose comparisons with zero are `low` (the
+// first sixteen) and `high`.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t ZeroBits32(__m256i low,
+                                                                            __m256i high) {
+    // Words to bytes: each lane then holds eight of `low` and eight of `high`; swapping the
+    // middle quarters puts the thirty-two in order.
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xd8)));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i ZeroUnitsOf(const std::uint8_t* p) {
+    return _mm256_cmpeq_epi16(Load32Bytes(p), _mm256_setzero_si256());
+}
+
+// The units before the first terminator of a text of more than `at` units (`limit`, never read
+// past) whose first `at` hold none: sixty-four a test while the field holds them, then
+// thirty-two, the last of them ending at the limit (they may overlap units known to hold none).
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline std::uint32_t CountPastAvx2(
+    const std::uint8_t* text, std::uint32_t at, std::uint32_t limit) {
+    for (; at + 64 <= limit; at += 64) {
+        const std::uint8_t* const p = text + 2 * at;
+        const __m256i a = ZeroUnitsOf(p), b = ZeroUnitsOf(p + 32);
+        const __m256i c = ZeroUnitsOf(p + 64), d = ZeroUnitsOf(p + 96);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (!_mm256_testz_si256(any, any)) {
+            const std::uint64_t found = ZeroBits32(a, b) | std::uint64_t{ZeroBits32(c, d)} << 32;
+            return at + static_cast<std::uint32_t>(std::countr_zero(found));
+        }
+    }
+    if (at + 32 <= limit) {
+        const std::uint8_t* const p = text + 2 * at;
+        const std::uint32_t found = ZeroBits32(ZeroUnitsOf(p), ZeroUnitsOf(p + 32));
+        if (found != 0) return at + static_cast<std::uint32_t>(std::countr_zero(found));
+        at += 32;
+    }
+    if (at == limit) return limit;
+    // No zero among the last thirty-two counts 32 of them: the limit.
+    const std::uint8_t* const last = text + 2 * (limit - 32);
+    return limit - 32 +
+           static_cast<std::uint32_t>(
+               std::countr_zero(ZeroBits32(ZeroUnitsOf(last), ZeroUnitsOf(last + 32))));
+}
+
+// The count of a field of fewer than 33 units, or past the first 32 or 64 units (`from`) of a
+// longer one: out of line, so that the common count keeps to its few registers.
+[[gnu::noinline, gnu::target("avx2,bmi")]] std::uint16_t FinishWideTextAvx2(
+    const DdmAccess& a, const std::uint8_t* field, std::uint32_t from, std::uint16_t* type,
+    std::int32_t* length) {
     const std::uint32_t limit = a.size / 2u - 1;
-    const std::uint32_t rest = limit - from;
-    const std::uint32_t n = from + (rest >= 32 ? CountLongUnitsAvx2(field + 2 * from, rest)
-                                               : CountUnitsAvx2(field + 2 * from, rest));
+    const std::uint32_t n =
+        from == 0 ? CountUnitsAvx2(field, limit) : CountPastAvx2(field, from, limit);
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+// The count past the first 64 units of a field of more than 65, a file name's mostly: its next
+// 64 in one test, and further ones (fields of more than 129 units) out of line.
+// Its arguments lie where FinishWideTextAvx2's do, so that handing over moves nothing.
+[[gnu::noinline, gnu::target("avx2,bmi")]] std::uint16_t FinishPast64Avx2(const DdmAccess& a,
+                                                                          const std::uint8_t* field,
+                                                                          std::uint32_t /*from*/,
+                                                                          std::uint16_t* type,
+                                                                          std::int32_t* length) {
+    const std::uint32_t limit = a.size / 2u - 1;
+    if (limit < 128) return FinishWideTextAvx2(a, field, 64, type, length);
+    const __m256i w = ZeroUnitsOf(field + 128), x = ZeroUnitsOf(field + 160);
+    const __m256i y = ZeroUnitsOf(field + 192), z = ZeroUnitsOf(field + 224);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(w, x), _mm256_or_si256(y, z));
+    std::uint32_t n = 128;
+    if (!_mm256_testz_si256(any, any)) {
+        const std::uint64_t found = ZeroBits32(w, x) | std::uint64_t{ZeroBits32(y, z)} << 32;
+        n = 64 + static_cast<std::uint32_t>(std::countr_zero(found));
+    } else if (limit > 128) {
+        return FinishWideTextAvx2(a, field, 128, type, length);
+    }
     *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
     return kDdmOk;
@@ -402,35 +435,127 @@ namespace {
 
 }  // namespace
 
-// The quick read hands a text over with one jump and its checks made. A text that ends within
-// its first thirty-two units, as most do, is found by one test of two blocks, one of a field of
-// 64 units or more within its first 64 by two; the rest go on.
-[[gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
-    const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
-    std::int32_t* length, void* value) noexcept {
+// A text that ends within its first thirty-two units, as most do, is found by one test of two
+// blocks, one of a field of 64 units or more within its first 64 by two; the rest go on.
+std::uint16_t Ddm_ReadWideTextAvx2(const DdmAccess& a, const void* container,
+                                   const void* printerRecord, std::uint16_t* type,
+                                   std::int32_t* length, void* value) noexcept {
     const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
         return kDdmFailed;
     }
-    Store64(static_cast<std::uint8_t*>(value), a.place - SectionStart(a));
+    // The table's fields read before the store, which the compiler cannot tell from them.
     const std::uint8_t* const field = record + a.place;
-    // A field of 33 units or more, its last apart, holds the two blocks.
-    if (a.size < 66) return FinishWideTextAvx2(a, field, type, length, 0);
-    const std::uint64_t zeros = ZeroUnits32(field);
-    std::uint32_t n = 32;  // a field of 33 units without terminator in its first 32
-    if (zeros != 0) {
-        n = static_cast<std::uint32_t>(std::countr_zero(zeros)) / 2;
-    } else if (a.size >= 130) {
-        // A file name's field: its next thirty-two units here too.
-        const std::uint64_t next = ZeroUnits32(field + 64);
-        if (next == 0) return FinishWideTextAvx2(a, field, type, length, 64);
-        n = 32 + static_cast<std::uint32_t>(std::countr_zero(next)) / 2;
-    } else if (a.size > 67) {
-        return FinishWideTextAvx2(a, field, type, length, 32);
+    const std::uint32_t size = a.size;
+    Store64(static_cast<std::uint8_t*>(value), a.mask);
+    // A field of 33 units or more, its last apart, holds the first two blocks.
+    if (size < 66) return FinishWideTextAvx2(a, field, 0, type, length);
+    // No zero among the first 32 counts 32, all that a field of 33 units holds.
+    const std::uint32_t first = ZeroBits32(ZeroUnitsOf(field), ZeroUnitsOf(field + 32));
+    std::uint32_t n = static_cast<std::uint32_t>(std::countr_zero(first));
+    if (first == 0 && size >= 68) {
+        if (size < 130) return FinishWideTextAvx2(a, field, 32, type, length);
+        // A field of 65 units or more: its next 32 here too.
+        const std::uint32_t next = ZeroBits32(ZeroUnitsOf(field + 64), ZeroUnitsOf(field + 96));
+        if (next == 0 && size >= 132) return FinishPast64Avx2(a, field, 64, type, length);
+        n = 32 + static_cast<std::uint32_t>(std::countr_zero(next));
     }
     *length = static_cast<std::int32_t>(2 * n + 2);
     *type = a.reported;
     return kDdmOk;
+}
+
+namespace {
+
+// A bit per unit of the zero units among the sixteen at `p`.
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline __mmask16 ZeroUnits16Avx512(
+    const std::uint8_t* p) {
+    return _mm256_cmpeq_epi16_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                   _mm256_setzero_si256());
+}
+// The same of the thirty-two and the sixty-four at `p`, joined in the mask registers.
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline __mmask32 ZeroUnits32Avx512(
+    const std::uint8_t* p) {
+    return _mm512_kunpackw(ZeroUnits16Avx512(p + 32), ZeroUnits16Avx512(p));
+}
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline std::uint64_t ZeroUnits64Avx512(
+    const std::uint8_t* p) {
+    return _cvtmask64_u64(_mm512_kunpackd(ZeroUnits32Avx512(p + 64), ZeroUnits32Avx512(p)));
+}
+
+// FinishPast64Avx2 with AVX-512's comparisons.
+[[gnu::noinline, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t FinishPast64Avx512(
+    const DdmAccess& a, const std::uint8_t* field, std::uint32_t /*from*/, std::uint16_t* type,
+    std::int32_t* length) {
+    const std::uint32_t limit = a.size / 2u - 1;
+    if (limit < 128) return FinishWideTextAvx2(a, field, 64, type, length);
+    const std::uint64_t found = ZeroUnits64Avx512(field + 128);
+    // No zero among them counts 64 more: the limit of a field of 129 units.
+    if (found == 0 && limit > 128) return FinishWideTextAvx2(a, field, 128, type, length);
+    const std::uint32_t n = 64 + static_cast<std::uint32_t>(std::countr_zero(found));
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+}  // namespace
+
+namespace {
+
+// The zero units among the thirty-two and the sixty-four at `p`, a bit each, by comparisons of
+// 64 bytes.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __mmask32 ZeroUnits32Avx512Wide(
+    const std::uint8_t* p) {
+    return _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(p), _mm512_setzero_si512());
+}
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline std::uint64_t ZeroUnits64Avx512Wide(
+    const std::uint8_t* p) {
+    return _cvtmask64_u64(_mm512_kunpackd(ZeroUnits32Avx512Wide(p + 64), ZeroUnits32Avx512Wide(p)));
+}
+
+// Ddm_ReadWideTextAvx512 in 32-byte registers or (`kWide`) in 64-byte ones.
+template <bool kWide>
+[[gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi"), gnu::always_inline]] inline std::uint16_t
+ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* printerRecord,
+                   std::uint16_t* type, std::int32_t* length, void* value) {
+    const auto* record = static_cast<const std::uint8_t*>(RecordOf(a, container, printerRecord));
+    if (record == nullptr || type == nullptr || length == nullptr || value == nullptr) {
+        return kDdmFailed;
+    }
+    const std::uint8_t* const field = record + a.place;
+    const std::uint32_t size = a.size;
+    Store64(static_cast<std::uint8_t*>(value), a.mask);
+    std::uint32_t n = 0;
+    if (size < 130) {
+        if (size < 66) return FinishWideTextAvx2(a, field, 0, type, length);
+        // No zero among the first 32 counts 32, all that a field of 33 units holds.
+        const std::uint32_t found =
+            _cvtmask32_u32(kWide ? ZeroUnits32Avx512Wide(field) : ZeroUnits32Avx512(field));
+        if (found == 0 && size >= 68) return FinishWideTextAvx2(a, field, 32, type, length);
+        n = static_cast<std::uint32_t>(std::countr_zero(found));
+    } else {
+        // A field of 65 units or more: its first 64 in one test.
+        const std::uint64_t found = kWide ? ZeroUnits64Avx512Wide(field) : ZeroUnits64Avx512(field);
+        if (found == 0 && size >= 132) return FinishPast64Avx512(a, field, 64, type, length);
+        n = static_cast<std::uint32_t>(std::countr_zero(found));
+    }
+    *length = static_cast<std::int32_t>(2 * n + 2);
+    *type = a.reported;
+    return kDdmOk;
+}
+
+}  // namespace
+
+std::uint16_t Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container,
+                                     const void* printerRecord, std::uint16_t* type,
+                                     std::int32_t* length, void* value) noexcept {
+    return ReadWideTextAvx512<false>(a, container, printerRecord, type, length, value);
+}
+
+std::uint16_t Ddm_ReadWideTextAvx512Wide(const DdmAccess& a, const void* container,
+                                         const void* printerRecord, std::uint16_t* type,
+                                         std::int32_t* length, void* value) noexcept {
+    return ReadWideTextAvx512<true>(a, container, printerRecord, type, length, value);
 }
 #endif
 

@@ -27,6 +27,9 @@
 // reached with a direct jump. Those given the identifier's row take their arguments in the
 // registers the exports received theirs in, so that handing over moves nothing.
 #define VQ_DDM_HIDDEN gnu::visibility("hidden")
+// The text roads start on a 64-byte line: the processor's front end then fetches each the same
+// way whatever code lies before it (a text's write took 3.45 ns or 4.3 ns by placement alone).
+#define VQ_DDM_ON_LINE gnu::aligned(64)
 // Every read and write, in the order of the checks the interface defines.
 [[VQ_DDM_HIDDEN]] std::uint16_t Ddm_ReadSettingWhole(Ddmid id, const void* container,
                                                      const void* printerRecord, std::uint16_t* type,
@@ -46,16 +49,28 @@
                                                       std::int32_t size,
                                                       const void* value) noexcept;
 #if defined(VQ_DDM_AVX2)
-// True where the processor has AVX2, settled when the library loads (false before).
+// True where the processor has AVX2 (and BMI's count of trailing zeros), settled when the
+// library loads (false before).
 [[VQ_DDM_HIDDEN]] extern const bool kDdmHaveAvx2;
 // The read of a UTF-16 text whose section is written, the rest of its checks included: its
-// offset, its length counted up to its terminator, its type. Its arguments lie in registers,
-// so it needs no frame of its own.
-[[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_ReadWideTextAvx2(
+// offset, its length counted up to its terminator, its type. Its arguments lie in registers
+// where the exported read received them, so that handing over moves nothing, and it needs no
+// frame for its wide registers (a function with an argument on the stack, as the exported read
+// is, gets one from GCC to realign the stack for them, at every call, numbers' too).
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx2,bmi")]] std::uint16_t Ddm_ReadWideTextAvx2(
     const DdmAccess& a, const void* container, const void* printerRecord, std::uint16_t* type,
     std::int32_t* length, void* value) noexcept;
+// Ddm_ReadWideTextAvx2 where AVX-512 compares words into mask registers: sixteen units a
+// comparison, a bit each, with no packing.
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
+Ddm_ReadWideTextAvx512(const DdmAccess& a, const void* container, const void* printerRecord,
+                       std::uint16_t* type, std::int32_t* length, void* value) noexcept;
+// The same in 64-byte registers, for processors whose clock 512-bit instructions do not lower.
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi")]] std::uint16_t
+Ddm_ReadWideTextAvx512Wide(const DdmAccess& a, const void* container, const void* printerRecord,
+                           std::uint16_t* type, std::int32_t* length, void* value) noexcept;
 // The write of a UTF-16 text given in its own type, with its checks after the lookup.
-[[VQ_DDM_HIDDEN, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
+[[VQ_DDM_HIDDEN, VQ_DDM_ON_LINE, gnu::target("avx2")]] std::uint16_t Ddm_WriteWideTextAvx2(
     const DdmAccess& a, void* container, void* printerRecord, std::int32_t size,
     const void* given) noexcept;
 #endif
@@ -93,29 +108,12 @@
 #endif
 }
 
-[[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuick(Ddmid id, const void* container,
-                                                                 const void* printerRecord,
-                                                                 std::uint16_t* type,
-                                                                 std::int32_t* length, void* value,
-                                                                 std::uint16_t* section) noexcept {
-    if (Raw(id) > kDdmLastId) [[unlikely]] {
-        return Ddm_ReadSettingWhole(id, container, printerRecord, type, length, value, section);
-    }
-    const DdmAccess& a = *Ddm_QuickRow(id);
-    // Numbers, flags and fonts share the road up to their value; texts take theirs at once.
-    if (a.road > DdmRoad::kFont) [[unlikely]] {
-#if defined(VQ_DDM_AVX2)
-        if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && kDdmHaveAvx2) {
-            if (section != nullptr) *section = a.section;
-            return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
-        }
-#endif
-        return Ddm_ReadSettingOfRow(a, container, printerRecord, type, length, value, section);
-    }
+// Ddm_ReadSettingQuick of a number, flag or font, its row found and its section written.
+[[gnu::always_inline]] inline std::uint16_t Ddm_ReadScalarQuick(
+    const DdmAccess& a, std::uint16_t sectionOf, const void* container, const void* printerRecord,
+    std::uint16_t* type, std::int32_t* length, void* value) noexcept {
     // Fields are read once, each just before it is needed (a field read early holds a register
     // the road has not, and one read after a store is read again, lest the store changed it).
-    const std::uint16_t sectionOf = a.section;
-    if (section != nullptr) *section = sectionOf;
     const auto* record = static_cast<const std::uint8_t*>(
         sectionOf == kSectionPrinterData ? printerRecord : container);
     if (record == nullptr || type == nullptr || length == nullptr || value == nullptr)
@@ -145,15 +143,52 @@
         *type = a.reported;
         return kDdmOk;
     }
-    // A font: its offset inside its section; only section 1 starts past the record's start.
-    le::Store64(
-        out,
-        a.place - (sectionOf == kSectionDeviceRecord ? std::uint32_t{kDriverDevmodeSize} : 0u));
+    // A font: its offset inside its section, as the table holds it.
+    le::Store64(out, a.mask);
     *length = static_cast<std::int32_t>(kLogFontSize);
     *type = a.reported;
     return kDdmOk;
 }
 
+// Whether the quick roads ask kDdmHaveAvx2 at each call, or are built for a processor known to
+// have AVX2, or AVX2 and AVX-512's word comparisons into mask registers (vqddm's exports, which
+// the loader binds to such a body on such a processor).
+enum class DdmAvx2 { kAsk, kKnown, kKnownAvx512, kKnownAvx512Wide };
+
+template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
+[[gnu::always_inline]] inline std::uint16_t Ddm_ReadSettingQuick(Ddmid id, const void* container,
+                                                                 const void* printerRecord,
+                                                                 std::uint16_t* type,
+                                                                 std::int32_t* length, void* value,
+                                                                 std::uint16_t* section) noexcept {
+    if (Raw(id) > kDdmLastId) [[unlikely]] {
+        return Ddm_ReadSettingWhole(id, container, printerRecord, type, length, value, section);
+    }
+    const DdmAccess& a = *Ddm_QuickRow(id);
+    // The section is written first on every road, texts' too; the roads that go on to the
+    // whole checks write it again, as they find it.
+    const std::uint16_t sectionOf = a.section;
+    if (section != nullptr) *section = sectionOf;
+    // Numbers, flags and fonts share the road up to their value; texts take theirs at once.
+    if (a.road > DdmRoad::kFont) [[unlikely]] {
+#if defined(VQ_DDM_AVX2)
+        if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText &&
+            (kAvx2 != DdmAvx2::kAsk || kDdmHaveAvx2)) {
+            if constexpr (kAvx2 == DdmAvx2::kKnownAvx512Wide) {
+                return Ddm_ReadWideTextAvx512Wide(a, container, printerRecord, type, length, value);
+            }
+            if constexpr (kAvx2 == DdmAvx2::kKnownAvx512) {
+                return Ddm_ReadWideTextAvx512(a, container, printerRecord, type, length, value);
+            }
+            return Ddm_ReadWideTextAvx2(a, container, printerRecord, type, length, value);
+        }
+#endif
+        return Ddm_ReadSettingOfRow(a, container, printerRecord, type, length, value, section);
+    }
+    return Ddm_ReadScalarQuick(a, sectionOf, container, printerRecord, type, length, value);
+}
+
+template <DdmAvx2 kAvx2 = DdmAvx2::kAsk>
 [[gnu::always_inline]] inline std::uint16_t Ddm_WriteSettingQuick(Ddmid id, void* container,
                                                                   void* printerRecord,
                                                                   std::uint16_t type,
@@ -200,7 +235,7 @@
     }
 #if defined(VQ_DDM_AVX2)
     else if (a.road == DdmRoad::kText && a.kind == DdmAccessKind::kText && type == a.type &&
-             kDdmHaveAvx2) {
+             (kAvx2 != DdmAvx2::kAsk || kDdmHaveAvx2)) {
         return Ddm_WriteWideTextAvx2(a, container, printerRecord, size, value);
     }
 #endif

@@ -199,7 +199,9 @@ struct DdmAccess {
     std::uint16_t place;  // of the field in its record: the SettingsContainer (sections 0
                           // and 1) or the PrinterDataRecord (section 2)
     std::uint16_t size;   // bytes of a text or font; else 0
-    std::uint32_t mask;   // of the four bytes at the field: a flag's bit, a number's width
+    std::uint32_t mask;   // of the four bytes at the field: a flag's bit, a number's width;
+                          // for a text or font, its offset inside its section (what a read
+                          // answers)
     std::uint8_t section;
     std::uint8_t type;           // stored DdmValueType
     std::uint8_t reportedType;   // as the descriptor has it: 0 for the stored type

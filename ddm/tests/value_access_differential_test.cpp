@@ -57,6 +57,15 @@ std::ostream& operator<<(std::ostream& out, const ReadAnswer& a) {
                << a.length << ", value " << a.value << ", section " << a.section << "}";
 }
 
+#if defined(VQ_DDM_AVX2)
+// Whether this processor runs the AVX-512 text readers (they take AVX2 and BMI too).
+bool HasAvx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+           __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+}
+#endif
+
 // The record pointers each call gets: both, either one, none.
 constexpr int kPresence[][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
 
@@ -340,6 +349,23 @@ TEST_F(ValueAccessDifferential, TextsAgreeForEveryTerminatorAndSize) {
                     << "read of 0x" << std::hex << Raw(id) << std::dec << " end " << end;
                 ASSERT_EQ(linked, theirs) << "linked read of 0x" << std::hex << Raw(id);
                 ASSERT_EQ(whole, theirs) << "whole read of 0x" << std::hex << Raw(id);
+#if defined(VQ_DDM_AVX2)
+                // The readers the exported read is bound to on processors with AVX-512, in 32-
+                // and in 64-byte registers, both wherever this processor runs them: the export
+                // takes one alone. They are handed the row with the section written.
+                const DdmAccess& row = kDdmAccessById[Raw(id)];
+                if (row.kind == DdmAccessKind::kText && HasAvx512()) {
+                    for (const auto reader : {Ddm_ReadWideTextAvx512, Ddm_ReadWideTextAvx512Wide}) {
+                        ReadAnswer bound;
+                        bound.section = row.section;
+                        bound.result = reader(row, subject.container.data(), subject.printer.data(),
+                                              &bound.type, &bound.length, &bound.value);
+                        ASSERT_EQ(bound, theirs)
+                            << "AVX-512 read of 0x" << std::hex << Raw(id) << std::dec << " end "
+                            << end << (reader == Ddm_ReadWideTextAvx512 ? "" : " (64-byte)");
+                    }
+                }
+#endif
                 // Writes: a text ending at `end`, given at every size around the field.
                 for (char16_t& c : text)
                     c = static_cast<char16_t>(0x0101 + rng() % 0x7000);
