@@ -32,6 +32,14 @@ namespace {
 #define VQ_LAST_KEY_SCOPE "-2"
 #define VQ_LAST_VALUE_SCOPE "-3"
 
+// Since step 5: a key's self row among the values, and the marks' rows under a key id no key
+// has, the highest. Their items have an odd number of bytes, which no folded value name has.
+#define VQ_SELF_ITEM "x'00'"
+#define VQ_MARKS_KEY "9223372036854775807"
+#define VQ_LAST_KEY_ITEM "x'01'"
+#define VQ_LAST_VALUE_ITEM "x'02'"
+#define VQ_TREE_ITEM "x'03'"
+
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS reg_key("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -98,6 +106,34 @@ constexpr const char* kSchema[] = {
     // kept of one value then outlives the changes of the key's others.
     ("CREATE TABLE IF NOT EXISTS changes(scope INTEGER NOT NULL, n INTEGER NOT NULL,"
      " item BLOB NOT NULL, PRIMARY KEY(scope, n, item)) WITHOUT ROWID;"),
+    // Step 5, for two pages of the store a key's commit where there were four: the keys are
+    // kept in the tree of their parent and folded name, which was a second index of their ids;
+    // a key is found by its id through a row of its own among its values (its self row), and
+    // the store's marks (the last key id and value order number, the tree's version) are rows
+    // after every key's values. A key made with its values, or deleted with them, then writes
+    // its parent's page of names and the last page of values, where the newest keys and the
+    // marks lie together; before, the key's row, its name index, its values and the versions
+    // were a page each.
+    // clang-format off
+    "CREATE TABLE reg_key_5(parent INTEGER NOT NULL, folded BLOB NOT NULL, id INTEGER NOT NULL,"
+    " name BLOB NOT NULL, PRIMARY KEY(parent, folded)) WITHOUT ROWID;"
+    "INSERT INTO reg_key_5(parent, folded, id, name) SELECT parent, folded, id, name FROM reg_key;"
+    "ALTER TABLE reg_value ADD COLUMN parent INTEGER;"
+    "INSERT INTO reg_value(key, folded, ord, name, type, data, parent)"
+    " SELECT id, " VQ_SELF_ITEM ", 0, name, 0, folded, parent FROM reg_key;"
+    "INSERT INTO reg_value(key, folded, ord, name, type, data) VALUES"
+    " (" VQ_MARKS_KEY ", " VQ_LAST_KEY_ITEM ", max("
+    " coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE "), 0),"
+    " coalesce((SELECT max(id) FROM reg_key), 0)), x'', 0, x''),"
+    " (" VQ_MARKS_KEY ", " VQ_LAST_VALUE_ITEM ", max("
+    " coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_VALUE_SCOPE "), 0),"
+    " coalesce((SELECT max(ord) FROM reg_value), 0)), x'', 0, x''),"
+    " (" VQ_MARKS_KEY ", " VQ_TREE_ITEM ","
+    " coalesce((SELECT n FROM versions WHERE scope = 0), 0), x'', 0, x'');"
+    "DELETE FROM versions WHERE scope <= 0;"
+    "DROP TABLE reg_key;"
+    "ALTER TABLE reg_key_5 RENAME TO reg_key;",
+    // clang-format on
 };
 
 constexpr db::StoreKind kRegistry = {"registry.db", nullptr, kSchema,
@@ -145,15 +181,33 @@ Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 namespace {
 
 LONG KeyRowExists(db::Transaction& t, KeyId key, bool* exists) {
-    db::Stmt s(t, "SELECT 1 FROM reg_key WHERE id = ?");
+    db::Stmt s(t, "SELECT 1 FROM reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM);
     DWORD error = s.Int(1, key).Find(ERROR_FILE_NOT_FOUND);
+    // A store of the earlier tables, read where this process cannot bring it up to date (it
+    // then has no commit mark), has no self rows: its keys are rows by their ids.
+    if (error == ERROR_FILE_NOT_FOUND && t.Mark().empty()) {
+        db::Stmt earlier(t, "SELECT 1 FROM reg_key WHERE id = ?");
+        error = earlier.Int(1, key).Find(ERROR_FILE_NOT_FOUND);
+    }
     *exists = error == ERROR_SUCCESS;
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
 }
 
+// The number of one of the store's marks (VQ_*_ITEM); 0 where it was never written.
+DWORD ReadMark(db::Transaction& t, const char* sql, int64_t* n) {
+    db::Stmt s(t, sql);
+    const DWORD error = s.Find(ERROR_FILE_NOT_FOUND);
+    *n = error == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+}
+
+#define VQ_MARK_QUERY(item) \
+    "SELECT ord FROM reg_value WHERE key = " VQ_MARKS_KEY " AND folded = " item
+
 }  // namespace
 
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
+    if (scope == kKeyTree) return ReadMark(t, VQ_MARK_QUERY(VQ_TREE_ITEM), version) == 0;
     // A scope not written since the versions began is at version 0; a key without a row that is
     // gone was deleted (its row goes with it). Two plain reads, which every process's first
     // open of a key compiles, rather than one statement that does both.
@@ -164,8 +218,8 @@ bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
         return true;
     }
     if (error != ERROR_FILE_NOT_FOUND) return false;
-    bool exists = scope == kKeyTree;
-    if (!exists && KeyRowExists(t, scope, &exists) != ERROR_SUCCESS) return false;
+    bool exists = false;
+    if (KeyRowExists(t, scope, &exists) != ERROR_SUCCESS) return false;
     *version = exists ? 0 : -1;
     return true;
 }
@@ -216,18 +270,16 @@ void Transaction::ChangedValue(KeyId key, std::string folded) {
 }
 
 // Key ids and value order numbers go up from the highest ever handed out, read once a
-// transaction; for keys the highest row is read too, in case a store was written without the
-// mark, and the values' order numbers are looked for where theirs is missing.
+// transaction from the marks (the schema's step that made them took the highest of the rows).
 LONG Transaction::ReadMarks() {
     if (marksRead_) return ERROR_SUCCESS;
-    db::Stmt s(t_, "SELECT max(coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE
-                   "), 0), coalesce((SELECT max(id) FROM reg_key), 0)), coalesce((SELECT n FROM"
-                   " versions WHERE scope = " VQ_LAST_VALUE_SCOPE
-                   "), (SELECT max(ord) FROM"
-                   " reg_value), 0)");
-    if (DWORD error = s.Find(ERROR_CANTREAD)) return static_cast<LONG>(error);
-    lastKeyId_ = s.ColInt(0);
-    lastValueOrder_ = s.ColInt(1);
+    db::Stmt s(t_, "SELECT folded, ord FROM reg_value WHERE key = " VQ_MARKS_KEY
+                   " AND folded IN (" VQ_LAST_KEY_ITEM ", " VQ_LAST_VALUE_ITEM ")");
+    while (s.Row()) {
+        const auto item = s.ColBytes(0);
+        (item.size() == 1 && item[0] == 1 ? lastKeyId_ : lastValueOrder_) = s.ColInt(1);
+    }
+    if (s.error() != ERROR_SUCCESS) return static_cast<LONG>(s.error());
     marksRead_ = true;
     return ERROR_SUCCESS;
 }
@@ -283,9 +335,15 @@ LONG Transaction::CreateChild(KeyId parent, std::u16string_view name, KeyId* chi
     if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
     const KeyId id = ++lastKeyId_;
     marksChanged_ = true;
+    const std::string folded = FoldedName(name);
     db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
-    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, FoldedName(name));
+    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, folded);
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
+    db::Stmt self(t_,
+                  "INSERT INTO reg_value(key, folded, ord, name, type, data, parent)"
+                  " VALUES(?, " VQ_SELF_ITEM ", 0, ?, 0, ?, ?)");
+    self.Int(1, id).Blob(2, StoredName(name)).Blob(3, folded).Int(4, parent);
+    if (DWORD error = self.Run()) return static_cast<LONG>(error);
     Changed(kKeyTree);
     created_.push_back(id);
     *child = id;
@@ -309,11 +367,14 @@ LONG Transaction::HasChildren(KeyId key, bool* any) {
 }
 
 LONG Transaction::DeleteKey(KeyId key) {
+    // Its name row is found through its self row, which names its parent and folded name.
+    db::Stmt name(t_,
+                  "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
+                  " reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM ")");
+    if (DWORD error = name.Int(1, key).Run()) return static_cast<LONG>(error);
     if (DWORD error = db::Stmt(t_, "DELETE FROM reg_value WHERE key = ?").Int(1, key).Run()) {
         return static_cast<LONG>(error);
     }
-    if (DWORD error = db::Stmt(t_, "DELETE FROM reg_key WHERE id = ?").Int(1, key).Run())
-        return static_cast<LONG>(error);
     // Its version becomes -1 for good (see Version).
     if (DWORD error = db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Run())
         return static_cast<LONG>(error);
@@ -347,8 +408,8 @@ LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
 
 LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
     db::Stmt s(t_,
-               "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY ord "
-               "LIMIT 1 OFFSET ?");
+               "SELECT name, type, data FROM reg_value WHERE key = ? AND folded <> " VQ_SELF_ITEM
+               " ORDER BY ord LIMIT 1 OFFSET ?");
     DWORD error = s.Int(1, key).Int(2, index).Find(ERROR_NO_MORE_ITEMS);
     if (error == ERROR_SUCCESS) {
         ReadValue(s, 0, value);
@@ -401,12 +462,20 @@ LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
 }
 
 LONG Transaction::Commit() {
-    if (marksChanged_) {
-        db::Stmt s(t_, "INSERT INTO versions(scope, n) VALUES(" VQ_LAST_KEY_SCOPE
-                       ", ?), (" VQ_LAST_VALUE_SCOPE
-                       ", ?) ON CONFLICT(scope) DO UPDATE SET n = excluded.n");
-        if (DWORD error = s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Run())
-            return static_cast<LONG>(error);
+    // The marks and the tree's version in one statement, as they share a page.
+    const auto tree = std::find(changed_.begin(), changed_.end(), kKeyTree);
+    const bool treeMoved = tree != changed_.end();
+    if (treeMoved) changed_.erase(tree);
+    if (marksChanged_ || treeMoved) {
+        db::Stmt s(t_,
+                   "INSERT INTO reg_value(key, folded, ord, name, type, data)"
+                   " SELECT " VQ_MARKS_KEY ", column1, column2, x'', 0, x'' FROM (VALUES"
+                   " (" VQ_LAST_KEY_ITEM ", ?1), (" VQ_LAST_VALUE_ITEM ", ?2), (" VQ_TREE_ITEM
+                   ", 1)) WHERE (?3 AND column1 <> " VQ_TREE_ITEM ") OR (?4 AND column1 = "
+                   VQ_TREE_ITEM ") ON CONFLICT(key, folded) DO UPDATE SET ord = CASE"
+                   " WHEN folded = " VQ_TREE_ITEM " THEN ord + 1 ELSE excluded.ord END");
+        s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Int(3, marksChanged_).Int(4, treeMoved);
+        if (DWORD error = s.Run()) return static_cast<LONG>(error);
     }
     for (KeyId scope : changed_) {
         db::Stmt s(t_,
