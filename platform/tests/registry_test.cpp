@@ -836,6 +836,85 @@ TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
     RegCloseKey(vq);
 }
 
+// A registry store as the registry wrote it before its keys were kept by their parent and name:
+// keys by id with an index of their names, values by key and name with their order, and the
+// last key id (90), last value order (50) and the tree's version in the versions table. Under
+// the user's hive Software\\Vq holds B = "2" written before A = "1", a key Gone and a key Sub
+// with a value of its own.
+void WriteStoreKeyedById(const std::string& root, const std::u16string& user) {
+    auto key = [](int id, int parent, std::u16string_view name) {
+        return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
+               ", " + FoldedHex(name) + ")";
+    };
+    auto value = [](int key, int ord, std::u16string_view name, std::u16string_view text) {
+        std::u16string data(text);
+        data += u'\0';
+        return "(" + std::to_string(key) + ", " + FoldedHex(name) + ", " + std::to_string(ord) +
+               ", " + StoredHex(name) + ", 1, " + StoredHex(data) + ")";
+    };
+    std::string old =
+        "PRAGMA journal_mode=WAL; BEGIN;"
+        "CREATE TABLE reg_key(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
+        " name BLOB NOT NULL, folded BLOB NOT NULL, UNIQUE(parent, folded));"
+        "CREATE TABLE reg_value(key INTEGER NOT NULL, folded BLOB NOT NULL, ord INTEGER NOT NULL,"
+        " name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+        "CREATE TABLE versions(scope INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
+        "CREATE TABLE changes(scope INTEGER NOT NULL, n INTEGER NOT NULL, item BLOB NOT NULL,"
+        " PRIMARY KEY(scope, n, item)) WITHOUT ROWID;";
+    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" + key(1, 0, u"MACHINE") + "," +
+           key(2, 0, u"USERS") + "," + key(10, 2, user) + "," + key(11, 10, u"Software") + "," +
+           key(12, 11, u"Vq") + "," + key(13, 12, u"Gone") + "," + key(14, 12, u"Sub") + ";";
+    old += "INSERT INTO reg_value(key, folded, ord, name, type, data) VALUES" +
+           value(12, 3, u"B", u"2") + "," + value(12, 7, u"A", u"1") + "," +
+           value(14, 5, u"Inner", u"in") + ";";
+    old +=
+        "INSERT INTO versions(scope, n) VALUES (-3, 50), (-2, 90), (0, 7), (12, 3);"
+        "INSERT INTO changes(scope, n, item) VALUES (12, 3, " +
+        FoldedHex(u"A") + "); PRAGMA user_version=4; COMMIT;";
+    std::filesystem::create_directories(root + "/system");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// Taken up, such a store reads back every key and value in its order; a key of it is deleted
+// whole (its name goes with it), and new keys and values take ids and places after those handed
+// out before.
+TEST_F(Registry, AStoreKeyedByIdIsTakenUpWithEveryKeyAndValue) {
+    const std::string file = Root() + "/system/registry.db";
+    WriteStoreKeyedById(Root(), plat::CurrentUser());
+    if (HasFatalFailure()) return;
+    HKEY vq = nullptr, sub = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &vq), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(vq, u"SUB", 0, KEY_READ, &sub), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(vq, u"a"), u"1");
+    EXPECT_EQ(QueryText(vq, u"B"), u"2");
+    EXPECT_EQ(QueryText(sub, u"Inner"), u"in");
+    EXPECT_EQ(ValueNames(vq), (Names{u"B", u"A"}));
+    EXPECT_EQ(ValueNames(sub), Names{u"Inner"});
+    EXPECT_EQ(SubKeys(vq), (Names{u"Gone", u"Sub"}));
+
+    EXPECT_EQ(RegDeleteKeyW(vq, u"gone"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(sub, u""), ERROR_SUCCESS);  // the handle's own key
+    EXPECT_EQ(QueryText(sub, u"Inner"), u"<error 1018>");  // ERROR_KEY_DELETED
+    EXPECT_EQ(SubKeys(vq), Names{});
+    HKEY made = Create(HKEY_CURRENT_USER, u"Software\\Vq\\Gone");
+    ASSERT_EQ(SetText(vq, u"C", u"3"), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(vq), (Names{u"B", u"A", u"C"}));
+    EXPECT_EQ(SubKeys(vq), Names{u"Gone"});
+    EXPECT_EQ(QueryText(made, u"Inner"), u"<error 2>");
+    RegCloseKey(made);
+    EXPECT_GT(NumberFromFile(file, "SELECT id FROM reg_key WHERE folded = " + FoldedHex(u"Gone")),
+              90);
+    RegCloseKey(sub);
+    RegCloseKey(vq);
+}
+
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
     ASSERT_GT(pid, 0);
