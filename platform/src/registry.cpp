@@ -488,10 +488,14 @@ LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/
     write.names = created->names;
     if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
     if (disposition) {
-        // What the registry holds now: the key is new unless it is already there.
-        HKEY existing = nullptr;
-        const bool found = RegOpenKeyExW(key, subKey, 0, KEY_READ, &existing) == ERROR_SUCCESS;
-        if (found) RegCloseKey(existing);
+        // What the registry holds now: the key is new unless it is already there. One look,
+        // on a snapshot of its own, and nothing kept: a key about to be made is asked once.
+        Transaction t(Access::kReadEach);
+        KeyId from = 0, id = 0;
+        const bool found = t.status() == ERROR_SUCCESS &&
+                           Resolve(t, key, false, &from, false) == ERROR_SUCCESS &&
+                           Walk(t, from, created->names, false, &id) == ERROR_SUCCESS &&
+                           id != plat::registry::kAbsentKey;
         *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     }
     created->transaction = std::move(pending);

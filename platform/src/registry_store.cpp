@@ -273,8 +273,9 @@ void Transaction::ChangedValue(KeyId key, std::string folded) {
 // transaction from the marks (the schema's step that made them took the highest of the rows).
 LONG Transaction::ReadMarks() {
     if (marksRead_) return ERROR_SUCCESS;
+    // A range of the tree rather than a list, which SQLite would make a table of first.
     db::Stmt s(t_, "SELECT folded, ord FROM reg_value WHERE key = " VQ_MARKS_KEY
-                   " AND folded IN (" VQ_LAST_KEY_ITEM ", " VQ_LAST_VALUE_ITEM ")");
+                   " AND folded BETWEEN " VQ_LAST_KEY_ITEM " AND " VQ_LAST_VALUE_ITEM);
     while (s.Row()) {
         const auto item = s.ColBytes(0);
         (item.size() == 1 && item[0] == 1 ? lastKeyId_ : lastValueOrder_) = s.ColInt(1);
@@ -467,14 +468,15 @@ LONG Transaction::Commit() {
     const bool treeMoved = tree != changed_.end();
     if (treeMoved) changed_.erase(tree);
     if (marksChanged_ || treeMoved) {
-        db::Stmt s(t_,
-                   "INSERT INTO reg_value(key, folded, ord, name, type, data)"
-                   " SELECT " VQ_MARKS_KEY ", column1, column2, x'', 0, x'' FROM (VALUES"
-                   " (" VQ_LAST_KEY_ITEM ", ?1), (" VQ_LAST_VALUE_ITEM ", ?2), (" VQ_TREE_ITEM
-                   ", 1)) WHERE (?3 AND column1 <> " VQ_TREE_ITEM ") OR (?4 AND column1 = "
-                   VQ_TREE_ITEM ") ON CONFLICT(key, folded) DO UPDATE SET ord = CASE"
-                   " WHEN folded = " VQ_TREE_ITEM " THEN ord + 1 ELSE excluded.ord END");
-        s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Int(3, marksChanged_).Int(4, treeMoved);
+        // The rows' items in order (the last key id, the last value order, the tree's version):
+        // the range from the first to the last row to set holds no other.
+        static constexpr BYTE kItems[] = {1, 2, 3};
+        db::Stmt s(t_, "UPDATE reg_value SET ord = CASE folded WHEN " VQ_LAST_KEY_ITEM
+                       " THEN ?1 WHEN " VQ_LAST_VALUE_ITEM
+                       " THEN ?2 ELSE ord + 1 END WHERE key = " VQ_MARKS_KEY
+                       " AND folded BETWEEN ?3 AND ?4");
+        s.Int(1, lastKeyId_).Int(2, lastValueOrder_);
+        s.Blob(3, &kItems[marksChanged_ ? 0 : 2], 1).Blob(4, &kItems[treeMoved ? 2 : 1], 1);
         if (DWORD error = s.Run()) return static_cast<LONG>(error);
     }
     for (KeyId scope : changed_) {

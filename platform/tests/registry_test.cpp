@@ -368,6 +368,58 @@ TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
     RegCloseKey(parent);
 }
 
+// A key created in a transaction is told new or existing by what the registry holds when it is
+// asked, whichever way its path is given.
+TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
+    HKEY software = Create(HKEY_LOCAL_MACHINE, u"Software\\Log\\Held");
+    RegCloseKey(software);
+    software = Create(HKEY_LOCAL_MACHINE, u"Software");
+    HKEY user = Create(HKEY_CURRENT_USER, u"Software\\Mine");
+    RegCloseKey(user);
+    const struct {
+        HKEY parent;
+        const char16_t* path;
+        DWORD disposition;
+    } cases[] = {
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\log\\HELD", REG_OPENED_EXISTING_KEY},
+        {HKEY_LOCAL_MACHINE, u"Software\\Log\\Held\\", REG_OPENED_EXISTING_KEY},
+        {HKEY_LOCAL_MACHINE, u"Software\\Log\\New", REG_CREATED_NEW_KEY},
+        {HKEY_LOCAL_MACHINE, u"Software\\Other\\Held", REG_CREATED_NEW_KEY},
+        {software, u"Log\\Held", REG_OPENED_EXISTING_KEY},
+        {software, u"Held", REG_CREATED_NEW_KEY},
+        {software, u"", REG_OPENED_EXISTING_KEY},
+        {HKEY_CURRENT_USER, u"software\\MINE", REG_OPENED_EXISTING_KEY},
+        {HKEY_CURRENT_USER, u"Software\\Yours", REG_CREATED_NEW_KEY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.path));
+        HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+        HKEY entry = nullptr;
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyTransactedW(c.parent, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          &entry, &disposition, transaction, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, c.disposition);
+        RegCloseKey(entry);
+        RollbackTransaction(transaction);
+        CloseHandle(transaction);
+    }
+    // Another user's hive, never written, holds nothing yet.
+    plat::SetCurrentUser(u"frank");
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY entry = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &entry, &disposition, transaction, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    RegCloseKey(entry);
+    RollbackTransaction(transaction);
+    CloseHandle(transaction);
+    RegCloseKey(software);
+}
+
 TEST_F(Registry, PathAndHandleErrors) {
     HKEY key = reinterpret_cast<HKEY>(0x1234);
     HKEY untouched = key;
@@ -900,7 +952,7 @@ TEST_F(Registry, AStoreKeyedByIdIsTakenUpWithEveryKeyAndValue) {
     EXPECT_EQ(SubKeys(vq), (Names{u"Gone", u"Sub"}));
 
     EXPECT_EQ(RegDeleteKeyW(vq, u"gone"), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteKeyW(sub, u""), ERROR_SUCCESS);  // the handle's own key
+    EXPECT_EQ(RegDeleteKeyW(sub, u""), ERROR_SUCCESS);     // the handle's own key
     EXPECT_EQ(QueryText(sub, u"Inner"), u"<error 1018>");  // ERROR_KEY_DELETED
     EXPECT_EQ(SubKeys(vq), Names{});
     HKEY made = Create(HKEY_CURRENT_USER, u"Software\\Vq\\Gone");
