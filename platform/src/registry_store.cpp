@@ -376,12 +376,17 @@ LONG Transaction::DeleteKey(KeyId key) {
     if (DWORD error = db::Stmt(t_, "DELETE FROM reg_value WHERE key = ?").Int(1, key).Run()) {
         return static_cast<LONG>(error);
     }
-    // Its version becomes -1 for good (see Version).
-    if (DWORD error = db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Run())
-        return static_cast<LONG>(error);
-    // Nor is its log read again: an id never comes back.
-    if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
-        return static_cast<LONG>(error);
+    // Its version becomes -1 for good (see Version). Nor is its log read again: an id never
+    // comes back. A key's log is written only beside its versions row, so a key without one (a
+    // key never changed after the commit that made it) has no log to delete.
+    const DWORD versioned =
+        db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Change(ERROR_NOT_FOUND);
+    if (versioned == ERROR_SUCCESS) {
+        if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
+            return static_cast<LONG>(error);
+    } else if (versioned != ERROR_NOT_FOUND) {
+        return static_cast<LONG>(versioned);
+    }
     changed_.erase(std::remove(changed_.begin(), changed_.end(), key), changed_.end());
     changedValues_.erase(std::remove_if(changedValues_.begin(), changedValues_.end(),
                                         [key](const auto& value) { return value.first == key; }),
