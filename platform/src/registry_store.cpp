@@ -290,20 +290,40 @@ namespace {
 // Paths of up to this many names are found by one query, nested a level a name.
 constexpr size_t kMostNestedNames = 8;
 
-// The query of each path length (index: names), made once and never freed, as the statement
-// cache knows a query by its text's address.
-const std::string& PathQuery(size_t names) {
+// What a path's query answers beside the key at its end: nothing, the id of one child of it
+// (null: none), or whether it has children.
+enum PathAsk { kKeyAlone, kAndChild, kAndChildren, kPathAsks };
+
+// The query of each path length (names, the child's not counted) and question, made once and
+// never freed, as the statement cache knows a query by its text's address. The key at the end is
+// the outer query's row, so that what is asked of it reads its id without finding it twice.
+const std::string& PathQuery(size_t names, PathAsk ask = kKeyAlone) {
     static const auto* queries = [] {
-        auto* made = new std::array<std::string, kMostNestedNames + 1>;
-        std::string query = "?1";
+        auto* made = new std::array<std::array<std::string, kMostNestedNames + 1>, kPathAsks>;
+        std::string above = "?1";  // the key above the last name
         for (size_t n = 1; n <= kMostNestedNames; ++n) {
-            query = "SELECT id FROM reg_key WHERE parent = (" + query + ") AND folded = ?" +
+            const std::string last = "FROM reg_key p WHERE p.parent = (" + above +
+                                     ") AND p.folded = ?" + std::to_string(n + 1);
+            (*made)[kKeyAlone][n] = "SELECT p.id " + last;
+            (*made)[kAndChild][n] =
+                "SELECT p.id, (SELECT c.id FROM reg_key c WHERE c.parent ="
+                " p.id AND c.folded = ?" +
+                std::to_string(n + 2) + ") " + last;
+            (*made)[kAndChildren][n] =
+                "SELECT p.id, EXISTS (SELECT 1 FROM reg_key c WHERE c.parent = p.id) " + last;
+            above = "SELECT id FROM reg_key WHERE parent = (" + above + ") AND folded = ?" +
                     std::to_string(n + 1);
-            (*made)[n] = query;
         }
         return made;
     }();
-    return (*queries)[names];
+    return (*queries)[ask][names];
+}
+
+// Binds `from` and the path's folded names from the second parameter on.
+void BindPath(db::Stmt& s, KeyId from, std::span<const std::u16string> names) {
+    s.Int(1, from);
+    for (size_t i = 0; i < names.size(); ++i)
+        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
 }
 
 }  // namespace
@@ -321,11 +341,40 @@ LONG Transaction::FindPath(KeyId from, std::span<const std::u16string> names, Ke
         return ERROR_SUCCESS;
     }
     db::Stmt s(t_, PathQuery(names.size()).c_str());
-    s.Int(1, from);
-    for (size_t i = 0; i < names.size(); ++i)
-        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
+    BindPath(s, from, names);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
+    return ERROR_SUCCESS;
+}
+
+LONG Transaction::FindPathAndChild(KeyId from, std::span<const std::u16string> names,
+                                   std::u16string_view name, KeyId* key, KeyId* child) {
+    if (names.empty() || names.size() >= kMostNestedNames) {
+        if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
+        const LONG err = FindChild(*key, name, child);
+        if (err == ERROR_FILE_NOT_FOUND) *child = 0;
+        return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
+    }
+    db::Stmt s(t_, PathQuery(names.size(), kAndChild).c_str());
+    BindPath(s, from, names);
+    s.Blob(static_cast<int>(names.size() + 2), FoldedName(name));
+    if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
+    *key = s.ColInt(0);
+    *child = s.ColNull(1) ? 0 : s.ColInt(1);
+    return ERROR_SUCCESS;
+}
+
+LONG Transaction::FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
+                                      bool* any) {
+    if (names.empty() || names.size() > kMostNestedNames) {
+        if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
+        return HasChildren(*key, any);
+    }
+    db::Stmt s(t_, PathQuery(names.size(), kAndChildren).c_str());
+    BindPath(s, from, names);
+    if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
+    *key = s.ColInt(0);
+    *any = s.ColInt(1) != 0;
     return ERROR_SUCCESS;
 }
 
@@ -333,6 +382,12 @@ LONG Transaction::CreateChild(KeyId parent, std::u16string_view name, KeyId* chi
     LONG err = FindChild(parent, name, child);
     *created = false;
     if (err != ERROR_FILE_NOT_FOUND) return err;
+    if (err = MakeChild(parent, name, child); err != ERROR_SUCCESS) return err;
+    *created = true;
+    return ERROR_SUCCESS;
+}
+
+LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child) {
     if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
     const KeyId id = ++lastKeyId_;
     marksChanged_ = true;
@@ -348,7 +403,6 @@ LONG Transaction::CreateChild(KeyId parent, std::u16string_view name, KeyId* chi
     Changed(kKeyTree);
     created_.push_back(id);
     *child = id;
-    *created = true;
     return ERROR_SUCCESS;
 }
 

@@ -44,7 +44,16 @@ class Transaction {
     LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
     // The key at the end of `names` below `from`, ERROR_FILE_NOT_FOUND when any is missing.
     LONG FindPath(KeyId from, std::span<const std::u16string> names, KeyId* key);
+    // In one query, the key at the end of `names` (as FindPath) and its child `name`, whose id
+    // is 0 where it has none.
+    LONG FindPathAndChild(KeyId from, std::span<const std::u16string> names,
+                          std::u16string_view name, KeyId* key, KeyId* child);
+    // In one query, the key at the end of `names` (as FindPath) and whether it has sub-keys.
+    LONG FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
+                             bool* any);
     LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
+    // Makes `name` below `parent`, which has no child of that name.
+    LONG MakeChild(KeyId parent, std::u16string_view name, KeyId* child);
     // Sub-keys in the order of their case-folded names, as Windows lists them.
     LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
     LONG HasChildren(KeyId key, bool* any);

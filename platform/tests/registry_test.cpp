@@ -195,6 +195,47 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheFirstSpelling) {
     RegCloseKey(parent);
 }
 
+// Paths of every depth around the longest one a single query follows: a key is made below an
+// existing part of its path or with the whole path, told new then existing, found again by its
+// path, refused deletion while it has a sub-key, and deleted.
+TEST_F(Registry, KeysOfEveryPathDepthAreMadeFoundAndDeleted) {
+    for (int depth = 1; depth <= 11; ++depth) {
+        SCOPED_TRACE(depth);
+        std::u16string path = u"D" + plat::FromUtf8(std::to_string(depth));
+        for (int level = 1; level < depth; ++level)
+            path += u"\\L" + plat::FromUtf8(std::to_string(level));
+        // Half the paths exist down to the parent before the key is made.
+        if (depth % 2 == 0 && depth > 1) {
+            HKEY parent = Create(HKEY_LOCAL_MACHINE, path.substr(0, path.rfind(u'\\')).c_str());
+            RegCloseKey(parent);
+        }
+        DWORD disposition = 0;
+        HKEY key = Create(HKEY_LOCAL_MACHINE, path.c_str(), &disposition);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+        ASSERT_EQ(SetText(key, u"At", u"here"), ERROR_SUCCESS);
+        RegCloseKey(key);
+        key = Create(HKEY_LOCAL_MACHINE, path.c_str(), &disposition);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+        HKEY child = Create(key, u"Child");
+        RegCloseKey(child);
+        RegCloseKey(key);
+
+        HKEY found = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &found),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(QueryText(found, u"At"), u"here");
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + u"\\CHILD").c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + u"\\Child").c_str()),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(QueryText(found, u"At"), u"<error 1018>");  // ERROR_KEY_DELETED
+        RegCloseKey(found);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &found),
+                  ERROR_FILE_NOT_FOUND);
+    }
+}
+
 TEST_F(Registry, KeysEnumerateByNameAndValuesByCreation) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Order");
     for (const char16_t* name : {u"b", u"C", u"a", u"B2"})
