@@ -39,6 +39,7 @@ namespace {
 #define VQ_LAST_KEY_ITEM "x'01'"
 #define VQ_LAST_VALUE_ITEM "x'02'"
 #define VQ_TREE_ITEM "x'03'"
+constexpr std::string_view kSelfItem("\0", 1);  // VQ_SELF_ITEM's bytes
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS reg_key("
@@ -244,6 +245,7 @@ LONG Flush() {
 }
 
 LONG Transaction::KeyExists(KeyId key, bool* exists) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     return KeyRowExists(t_, key, exists);
 }
 
@@ -395,11 +397,9 @@ LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child
     db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
     s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, folded);
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
-    db::Stmt self(t_,
-                  "INSERT INTO reg_value(key, folded, ord, name, type, data, parent)"
-                  " VALUES(?, " VQ_SELF_ITEM ", 0, ?, 0, ?, ?)");
-    self.Int(1, id).Blob(2, StoredName(name)).Blob(3, folded).Int(4, parent);
-    if (DWORD error = self.Run()) return static_cast<LONG>(error);
+    // Its self row names its parent and folded name (kept in its data).
+    held_.push_back({id, std::string(kSelfItem), 0, std::string(StoredName(name)), 0,
+                     std::vector<BYTE>(folded.begin(), folded.end()), parent});
     Changed(kKeyTree);
     created_.push_back(id);
     *child = id;
@@ -422,6 +422,7 @@ LONG Transaction::HasChildren(KeyId key, bool* any) {
 }
 
 LONG Transaction::DeleteKey(KeyId key) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     // Its name row is found through its self row, which names its parent and folded name.
     db::Stmt name(t_,
                   "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
@@ -450,6 +451,7 @@ LONG Transaction::DeleteKey(KeyId key) {
 }
 
 LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     {
         db::Stmt s(t_, "SELECT type, data FROM reg_value WHERE key = ? AND folded = ?");
         DWORD error = s.Int(1, key).Blob(2, FoldedName(name)).Find(ERROR_FILE_NOT_FOUND);
@@ -467,6 +469,7 @@ LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
 }
 
 LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     db::Stmt s(t_,
                "SELECT name, type, data FROM reg_value WHERE key = ? AND folded <> " VQ_SELF_ITEM
                " ORDER BY ord LIMIT 1 OFFSET ?");
@@ -489,9 +492,27 @@ LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
 
 LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data,
                            DWORD size) {
-    const std::string folded = FoldedName(name);
+    std::string folded = FoldedName(name);
     // An overwrite keeps the value's place and the first writer's spelling of its name, as on
-    // Windows; a key made in this transaction has nothing to overwrite yet.
+    // Windows. A key made in this transaction has only the rows held back for it.
+    const auto heldRow = [&](std::string_view item) {
+        return std::find_if(held_.begin(), held_.end(), [&](const HeldRow& row) {
+            return row.key == key && row.folded == item;
+        });
+    };
+    if (heldRow(kSelfItem) != held_.end()) {
+        if (auto held = heldRow(folded); held != held_.end()) {
+            held->type = type;
+            held->data.assign(data, data + size);
+            return ERROR_SUCCESS;
+        }
+        if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
+        marksChanged_ = true;
+        held_.push_back({key, std::move(folded), ++lastValueOrder_, std::string(StoredName(name)),
+                         type, std::vector<BYTE>(data, data + size), 0});
+        return ERROR_SUCCESS;
+    }
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     if (std::find(created_.begin(), created_.end(), key) == created_.end()) {
         db::Stmt s(t_, "UPDATE reg_value SET type = ?, data = ? WHERE key = ? AND folded = ?");
         s.Int(1, type).Blob(2, data, size).Int(3, key).Blob(4, folded);
@@ -514,6 +535,7 @@ LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, cons
 }
 
 LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     std::string folded = FoldedName(name);
     db::Stmt s(t_, "DELETE FROM reg_value WHERE key = ? AND folded = ?");
     const DWORD error = s.Int(1, key).Blob(2, folded).Change(ERROR_FILE_NOT_FOUND);
@@ -521,7 +543,48 @@ LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
     return static_cast<LONG>(error);
 }
 
+namespace {
+
+// Rows of the values' tree written by one statement at most.
+constexpr size_t kMostRowsAStatement = 8;
+
+// The insert of each number of rows (index: rows), made once and never freed (see PathQuery).
+const std::string& RowsInsert(size_t rows) {
+    static const auto* inserts = [] {
+        auto* made = new std::array<std::string, kMostRowsAStatement + 1>;
+        std::string insert =
+            "INSERT INTO reg_value(key, folded, ord, name, type, data, parent) VALUES";
+        for (size_t n = 1; n <= kMostRowsAStatement; ++n) {
+            insert += n == 1 ? " (?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
+            (*made)[n] = insert;
+        }
+        return made;
+    }();
+    return (*inserts)[rows];
+}
+
+}  // namespace
+
+LONG Transaction::WriteHeldRows() {
+    for (size_t first = 0; first < held_.size(); first += kMostRowsAStatement) {
+        const size_t rows = std::min(kMostRowsAStatement, held_.size() - first);
+        db::Stmt s(t_, RowsInsert(rows).c_str());
+        for (size_t i = 0; i < rows; ++i) {
+            const HeldRow& row = held_[first + i];
+            const int at = static_cast<int>(i * 7);
+            s.Int(at + 1, row.key).Blob(at + 2, row.folded).Int(at + 3, row.ord);
+            s.Blob(at + 4, row.name).Int(at + 5, row.type);
+            s.Blob(at + 6, row.data.data(), row.data.size());
+            if (row.parent) s.Int(at + 7, row.parent);
+        }
+        if (DWORD error = s.Run()) return static_cast<LONG>(error);
+    }
+    held_.clear();
+    return ERROR_SUCCESS;
+}
+
 LONG Transaction::Commit() {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     // The marks and the tree's version in one statement, as they share a page.
     const auto tree = std::find(changed_.begin(), changed_.end(), kKeyTree);
     const bool treeMoved = tree != changed_.end();

@@ -409,6 +409,55 @@ TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
     RegCloseKey(parent);
 }
 
+// Keys made in one transaction with more values than one statement writes keep every value,
+// in the order first written, under its first spelling with its last data; a value of another
+// key set in between goes to that key alone.
+TEST_F(Registry, KeysMadeInOneTransactionKeepEveryValueInOrder) {
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY first = nullptr, second = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Many\\First", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &first, nullptr, transaction, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Many\\Second", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &second, nullptr, transaction, nullptr),
+        ERROR_SUCCESS);
+    Names expected;
+    for (int i = 0; i < 12; ++i) {
+        const std::u16string name = u"V" + plat::FromUtf8(std::to_string(11 - i));
+        ASSERT_EQ(SetDword(first, name.c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        expected.push_back(name);
+        if (i == 5) ASSERT_EQ(SetText(second, u"Only", u"second"), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(SetText(first, u"v6", u"last"), ERROR_SUCCESS);  // V6's first spelling stays
+    ASSERT_EQ(SetBytes(first, nullptr, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    expected.push_back(u"");
+    ASSERT_TRUE(CommitTransaction(transaction));
+    CloseHandle(transaction);
+    RegCloseKey(first);
+    RegCloseKey(second);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Many\\First", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), expected);
+    EXPECT_EQ(QueryText(key, u"V6"), u"last");
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"V0", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(value, 11u);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Many\\Second", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), Names{u"Only"});
+    RegCloseKey(key);
+}
+
 // A key created in a transaction is told new or existing by what the registry holds when it is
 // asked, whichever way its path is given.
 TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
