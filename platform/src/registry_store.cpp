@@ -32,13 +32,12 @@ namespace {
 #define VQ_LAST_KEY_SCOPE "-2"
 #define VQ_LAST_VALUE_SCOPE "-3"
 
-// Since step 5: a key's self row among the values, and the marks' rows under a key id no key
+// Since step 5: a key's self row among the values, and the marks' row under a key id no key
 // has, the highest. Their items have an odd number of bytes, which no folded value name has.
+// The marks' row holds three numbers: the last key id handed out in its ord, the last value
+// order number in its parent, the tree's version in its type.
 #define VQ_SELF_ITEM "x'00'"
-#define VQ_MARKS_KEY "9223372036854775807"
-#define VQ_LAST_KEY_ITEM "x'01'"
-#define VQ_LAST_VALUE_ITEM "x'02'"
-#define VQ_TREE_ITEM "x'03'"
+#define VQ_MARKS_ROW "key = 9223372036854775807 AND folded = x'01'"
 constexpr std::string_view kSelfItem("\0", 1);  // VQ_SELF_ITEM's bytes
 
 constexpr const char* kSchema[] = {
@@ -110,7 +109,7 @@ constexpr const char* kSchema[] = {
     // Step 5, for two pages of the store a key's commit where there were four: the keys are
     // kept in the tree of their parent and folded name, which was a second index of their ids;
     // a key is found by its id through a row of its own among its values (its self row), and
-    // the store's marks (the last key id and value order number, the tree's version) are rows
+    // the store's marks (the last key id and value order number, the tree's version) are a row
     // after every key's values. A key made with its values, or deleted with them, then writes
     // its parent's page of names and the last page of values, where the newest keys and the
     // marks lie together; before, the key's row, its name index, its values and the versions
@@ -122,15 +121,13 @@ constexpr const char* kSchema[] = {
     "ALTER TABLE reg_value ADD COLUMN parent INTEGER;"
     "INSERT INTO reg_value(key, folded, ord, name, type, data, parent)"
     " SELECT id, " VQ_SELF_ITEM ", 0, name, 0, folded, parent FROM reg_key;"
-    "INSERT INTO reg_value(key, folded, ord, name, type, data) VALUES"
-    " (" VQ_MARKS_KEY ", " VQ_LAST_KEY_ITEM ", max("
+    "INSERT INTO reg_value(key, folded, ord, parent, type, name, data) SELECT"
+    " 9223372036854775807, x'01', max("
     " coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE "), 0),"
-    " coalesce((SELECT max(id) FROM reg_key), 0)), x'', 0, x''),"
-    " (" VQ_MARKS_KEY ", " VQ_LAST_VALUE_ITEM ", max("
+    " coalesce((SELECT max(id) FROM reg_key), 0)), max("
     " coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_VALUE_SCOPE "), 0),"
-    " coalesce((SELECT max(ord) FROM reg_value), 0)), x'', 0, x''),"
-    " (" VQ_MARKS_KEY ", " VQ_TREE_ITEM ","
-    " coalesce((SELECT n FROM versions WHERE scope = 0), 0), x'', 0, x'');"
+    " coalesce((SELECT max(ord) FROM reg_value), 0)),"
+    " coalesce((SELECT n FROM versions WHERE scope = 0), 0), x'', x'';"
     "DELETE FROM versions WHERE scope <= 0;"
     "DROP TABLE reg_key;"
     "ALTER TABLE reg_key_5 RENAME TO reg_key;",
@@ -194,21 +191,19 @@ LONG KeyRowExists(db::Transaction& t, KeyId key, bool* exists) {
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
 }
 
-// The number of one of the store's marks (VQ_*_ITEM); 0 where it was never written.
-DWORD ReadMark(db::Transaction& t, const char* sql, int64_t* n) {
-    db::Stmt s(t, sql);
+// The tree's version; 0 where the marks were never written (a store of the earlier tables
+// read where it cannot be brought up to date).
+DWORD TreeVersion(db::Transaction& t, int64_t* n) {
+    db::Stmt s(t, "SELECT type FROM reg_value WHERE " VQ_MARKS_ROW);
     const DWORD error = s.Find(ERROR_FILE_NOT_FOUND);
     *n = error == ERROR_SUCCESS ? s.ColInt(0) : 0;
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 
-#define VQ_MARK_QUERY(item) \
-    "SELECT ord FROM reg_value WHERE key = " VQ_MARKS_KEY " AND folded = " item
-
 }  // namespace
 
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
-    if (scope == kKeyTree) return ReadMark(t, VQ_MARK_QUERY(VQ_TREE_ITEM), version) == 0;
+    if (scope == kKeyTree) return TreeVersion(t, version) == ERROR_SUCCESS;
     // A scope not written since the versions began is at version 0; a key without a row that is
     // gone was deleted (its row goes with it). Two plain reads, which every process's first
     // open of a key compiles, rather than one statement that does both.
@@ -275,14 +270,10 @@ void Transaction::ChangedValue(KeyId key, std::string folded) {
 // transaction from the marks (the schema's step that made them took the highest of the rows).
 LONG Transaction::ReadMarks() {
     if (marksRead_) return ERROR_SUCCESS;
-    // A range of the tree rather than a list, which SQLite would make a table of first.
-    db::Stmt s(t_, "SELECT folded, ord FROM reg_value WHERE key = " VQ_MARKS_KEY
-                   " AND folded BETWEEN " VQ_LAST_KEY_ITEM " AND " VQ_LAST_VALUE_ITEM);
-    while (s.Row()) {
-        const auto item = s.ColBytes(0);
-        (item.size() == 1 && item[0] == 1 ? lastKeyId_ : lastValueOrder_) = s.ColInt(1);
-    }
-    if (s.error() != ERROR_SUCCESS) return static_cast<LONG>(s.error());
+    db::Stmt s(t_, "SELECT ord, parent FROM reg_value WHERE " VQ_MARKS_ROW);
+    if (DWORD error = s.Find(ERROR_CANTREAD)) return static_cast<LONG>(error);
+    lastKeyId_ = s.ColInt(0);
+    lastValueOrder_ = s.ColInt(1);
     marksRead_ = true;
     return ERROR_SUCCESS;
 }
@@ -585,20 +576,16 @@ LONG Transaction::WriteHeldRows() {
 
 LONG Transaction::Commit() {
     if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
-    // The marks and the tree's version in one statement, as they share a page.
+    // The marks and the tree's version in one statement, as they share a row.
     const auto tree = std::find(changed_.begin(), changed_.end(), kKeyTree);
     const bool treeMoved = tree != changed_.end();
     if (treeMoved) changed_.erase(tree);
     if (marksChanged_ || treeMoved) {
-        // The rows' items in order (the last key id, the last value order, the tree's version):
-        // the range from the first to the last row to set holds no other.
-        static constexpr BYTE kItems[] = {1, 2, 3};
-        db::Stmt s(t_, "UPDATE reg_value SET ord = CASE folded WHEN " VQ_LAST_KEY_ITEM
-                       " THEN ?1 WHEN " VQ_LAST_VALUE_ITEM
-                       " THEN ?2 ELSE ord + 1 END WHERE key = " VQ_MARKS_KEY
-                       " AND folded BETWEEN ?3 AND ?4");
-        s.Int(1, lastKeyId_).Int(2, lastValueOrder_);
-        s.Blob(3, &kItems[marksChanged_ ? 0 : 2], 1).Blob(4, &kItems[treeMoved ? 2 : 1], 1);
+        // Marks not read here stay as they are (the highest wins).
+        db::Stmt s(t_,
+                   "UPDATE reg_value SET ord = max(ord, ?1), parent = max(parent, ?2),"
+                   " type = type + ?3 WHERE " VQ_MARKS_ROW);
+        s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Int(3, treeMoved ? 1 : 0);
         if (DWORD error = s.Run()) return static_cast<LONG>(error);
     }
     for (KeyId scope : changed_) {
