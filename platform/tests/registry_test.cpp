@@ -1072,7 +1072,7 @@ TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
 // short-lived writer leaves its commits in the log alone. Killed there, it loses none of them:
 // the next process reads them from the log, and a flush then puts them into the database file.
 TEST_F(Registry, AKilledWritersUncheckpointedCommitsAreAllReadBack) {
-    constexpr int kValues = 24;  // some 190 log pages, past the first checkpoint's 64
+    constexpr int kValues = 24;  // some 80 log pages, past the first checkpoint's 64
     pid_t pid =
         StartPeer({Root(), "erin", "crash-many", "Software\\Lazy", std::to_string(kValues)});
     ASSERT_GT(pid, 0);
