@@ -54,8 +54,8 @@ BENCHMARK(BM_HundredEmptyPagesThroughTheDriver)->Unit(benchmark::kMillisecond);
 // the page's records written and read back (a group is played from its file when it closes),
 // the file closed and unlinked; its log key inserted in one write transaction and deleted in
 // another, in a WAL database with the registry's durability (synchronous=NORMAL) and its bound
-// on the log (copied into the database whenever it holds 120 pages: a new process reads the log
-// back whole), on the cheapest table SQLite has.
+// on the log (copied into the database whenever it holds 480 pages, and cut back to 2 MiB when
+// it starts over: a new process reads the log back whole), on the cheapest table SQLite has.
 class RawStoreGroups {
   public:
     RawStoreGroups() {
@@ -65,7 +65,7 @@ class RawStoreGroups {
         ready_ = sqlite3_open((folder_ + "/log.db").c_str(), &db_) == SQLITE_OK &&
                  sqlite3_exec(db_,
                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                              "PRAGMA journal_size_limit=262144; PRAGMA wal_autocheckpoint=120;"
+                              "PRAGMA journal_size_limit=2097152; PRAGMA wal_autocheckpoint=480;"
                               "CREATE TABLE log(name BLOB PRIMARY KEY, stamp BLOB) WITHOUT ROWID",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
         for (auto [sql, stmt] :

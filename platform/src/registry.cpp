@@ -81,15 +81,30 @@ LONG Walk(Transaction& t, KeyId from, const std::vector<std::u16string>& names, 
           KeyId* key, bool* created = nullptr) {
     KeyId at = from;
     bool made = false;
-    // One query finds the path, or for a key to create the path above it, which mostly exists.
-    size_t found = create && !names.empty() ? names.size() - 1 : names.size();
-    if (LONG err = t.FindPath(from, {names.data(), found}, &at); err != ERROR_SUCCESS) {
-        if (err != ERROR_FILE_NOT_FOUND || !create) return err;
-        at = from;
-        found = 0;
+    // For a key to create, one query finds the path above it, which mostly exists, and looks
+    // for the key below it.
+    if (create && !names.empty()) {
+        const std::span<const std::u16string> above(names.data(), names.size() - 1);
+        KeyId child = 0;
+        LONG err = t.FindPathAndChild(from, above, names.back(), &at, &child);
+        if (err == ERROR_SUCCESS) {
+            made = child == 0;
+            if (made) err = t.MakeChild(at, names.back(), &child);
+            if (err != ERROR_SUCCESS) return err;
+            *key = child;
+            if (created) *created = made;
+            return ERROR_SUCCESS;
+        }
+        if (err != ERROR_FILE_NOT_FOUND) return err;
     }
-    for (size_t i = found; i < names.size(); ++i) {
-        if (LONG err = t.CreateChild(at, names[i], &at, &made); err != ERROR_SUCCESS) return err;
+    if (!create) {
+        // One query finds the path.
+        if (LONG err = t.FindPath(from, names, &at); err != ERROR_SUCCESS) return err;
+    } else {
+        // The path above a key to create is missing: it is made from the top.
+        for (const auto& name : names) {
+            if (LONG err = t.CreateChild(at, name, &at, &made); err != ERROR_SUCCESS) return err;
+        }
     }
     *key = at;
     if (created) *created = made;
@@ -488,10 +503,14 @@ LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/
     write.names = created->names;
     if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
     if (disposition) {
-        // What the registry holds now: the key is new unless it is already there.
-        HKEY existing = nullptr;
-        const bool found = RegOpenKeyExW(key, subKey, 0, KEY_READ, &existing) == ERROR_SUCCESS;
-        if (found) RegCloseKey(existing);
+        // What the registry holds now: the key is new unless it is already there. One look,
+        // on a snapshot of its own, and nothing kept: a key about to be made is asked once.
+        Transaction t(Access::kReadEach);
+        KeyId from = 0, id = 0;
+        const bool found = t.status() == ERROR_SUCCESS &&
+                           Resolve(t, key, false, &from, false) == ERROR_SUCCESS &&
+                           Walk(t, from, created->names, false, &id) == ERROR_SUCCESS &&
+                           id != plat::registry::kAbsentKey;
         *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     }
     created->transaction = std::move(pending);
@@ -537,9 +556,9 @@ LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (t.status() != ERROR_SUCCESS) return t.status();
     KeyId from = 0, id = 0;
     if (LONG err = Resolve(t, key, false, &from); err != ERROR_SUCCESS) return err;
-    if (LONG err = Walk(t, from, names, false, &id); err != ERROR_SUCCESS) return err;
     bool hasChildren = false;
-    if (LONG err = t.HasChildren(id, &hasChildren); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.FindPathAndChildren(from, names, &id, &hasChildren); err != ERROR_SUCCESS)
+        return err;
     // Windows deletes only a leaf; a tree is taken down from its leaves by the caller.
     if (hasChildren) return ERROR_ACCESS_DENIED;
     if (LONG err = t.DeleteKey(id); err != ERROR_SUCCESS) return err;

@@ -32,6 +32,14 @@ namespace {
 #define VQ_LAST_KEY_SCOPE "-2"
 #define VQ_LAST_VALUE_SCOPE "-3"
 
+// Since step 5: a key's self row among the values, and the marks' row under a key id no key
+// has, the highest. Their items have an odd number of bytes, which no folded value name has.
+// The marks' row holds three numbers: the last key id handed out in its ord, the last value
+// order number in its parent, the tree's version in its type.
+#define VQ_SELF_ITEM "x'00'"
+#define VQ_MARKS_ROW "key = 9223372036854775807 AND folded = x'01'"
+constexpr std::string_view kSelfItem("\0", 1);  // VQ_SELF_ITEM's bytes
+
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS reg_key("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -98,6 +106,32 @@ constexpr const char* kSchema[] = {
     // kept of one value then outlives the changes of the key's others.
     ("CREATE TABLE IF NOT EXISTS changes(scope INTEGER NOT NULL, n INTEGER NOT NULL,"
      " item BLOB NOT NULL, PRIMARY KEY(scope, n, item)) WITHOUT ROWID;"),
+    // Step 5, for two pages of the store a key's commit where there were four: the keys are
+    // kept in the tree of their parent and folded name, which was a second index of their ids;
+    // a key is found by its id through a row of its own among its values (its self row), and
+    // the store's marks (the last key id and value order number, the tree's version) are a row
+    // after every key's values. A key made with its values, or deleted with them, then writes
+    // its parent's page of names and the last page of values, where the newest keys and the
+    // marks lie together; before, the key's row, its name index, its values and the versions
+    // were a page each.
+    // clang-format off
+    "CREATE TABLE reg_key_5(parent INTEGER NOT NULL, folded BLOB NOT NULL, id INTEGER NOT NULL,"
+    " name BLOB NOT NULL, PRIMARY KEY(parent, folded)) WITHOUT ROWID;"
+    "INSERT INTO reg_key_5(parent, folded, id, name) SELECT parent, folded, id, name FROM reg_key;"
+    "ALTER TABLE reg_value ADD COLUMN parent INTEGER;"
+    "INSERT INTO reg_value(key, folded, ord, name, type, data, parent)"
+    " SELECT id, " VQ_SELF_ITEM ", 0, name, 0, folded, parent FROM reg_key;"
+    "INSERT INTO reg_value(key, folded, ord, parent, type, name, data) SELECT"
+    " 9223372036854775807, x'01', max("
+    " coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE "), 0),"
+    " coalesce((SELECT max(id) FROM reg_key), 0)), max("
+    " coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_VALUE_SCOPE "), 0),"
+    " coalesce((SELECT max(ord) FROM reg_value), 0)),"
+    " coalesce((SELECT n FROM versions WHERE scope = 0), 0), x'', x'';"
+    "DELETE FROM versions WHERE scope <= 0;"
+    "DROP TABLE reg_key;"
+    "ALTER TABLE reg_key_5 RENAME TO reg_key;",
+    // clang-format on
 };
 
 constexpr db::StoreKind kRegistry = {"registry.db", nullptr, kSchema,
@@ -145,15 +179,31 @@ Transaction::Transaction(db::Access access) : t_(TheStore(), access) {}
 namespace {
 
 LONG KeyRowExists(db::Transaction& t, KeyId key, bool* exists) {
-    db::Stmt s(t, "SELECT 1 FROM reg_key WHERE id = ?");
+    db::Stmt s(t, "SELECT 1 FROM reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM);
     DWORD error = s.Int(1, key).Find(ERROR_FILE_NOT_FOUND);
+    // A store of the earlier tables, read where this process cannot bring it up to date (it
+    // then has no commit mark), has no self rows: its keys are rows by their ids.
+    if (error == ERROR_FILE_NOT_FOUND && t.Mark().empty()) {
+        db::Stmt earlier(t, "SELECT 1 FROM reg_key WHERE id = ?");
+        error = earlier.Int(1, key).Find(ERROR_FILE_NOT_FOUND);
+    }
     *exists = error == ERROR_SUCCESS;
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
+}
+
+// The tree's version; 0 where the marks were never written (a store of the earlier tables
+// read where it cannot be brought up to date).
+DWORD TreeVersion(db::Transaction& t, int64_t* n) {
+    db::Stmt s(t, "SELECT type FROM reg_value WHERE " VQ_MARKS_ROW);
+    const DWORD error = s.Find(ERROR_FILE_NOT_FOUND);
+    *n = error == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 
 }  // namespace
 
 bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
+    if (scope == kKeyTree) return TreeVersion(t, version) == ERROR_SUCCESS;
     // A scope not written since the versions began is at version 0; a key without a row that is
     // gone was deleted (its row goes with it). Two plain reads, which every process's first
     // open of a key compiles, rather than one statement that does both.
@@ -164,8 +214,8 @@ bool Version(db::Transaction& t, const KeyId& scope, int64_t* version) {
         return true;
     }
     if (error != ERROR_FILE_NOT_FOUND) return false;
-    bool exists = scope == kKeyTree;
-    if (!exists && KeyRowExists(t, scope, &exists) != ERROR_SUCCESS) return false;
+    bool exists = false;
+    if (KeyRowExists(t, scope, &exists) != ERROR_SUCCESS) return false;
     *version = exists ? 0 : -1;
     return true;
 }
@@ -190,6 +240,7 @@ LONG Flush() {
 }
 
 LONG Transaction::KeyExists(KeyId key, bool* exists) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     return KeyRowExists(t_, key, exists);
 }
 
@@ -216,15 +267,10 @@ void Transaction::ChangedValue(KeyId key, std::string folded) {
 }
 
 // Key ids and value order numbers go up from the highest ever handed out, read once a
-// transaction; for keys the highest row is read too, in case a store was written without the
-// mark, and the values' order numbers are looked for where theirs is missing.
+// transaction from the marks (the schema's step that made them took the highest of the rows).
 LONG Transaction::ReadMarks() {
     if (marksRead_) return ERROR_SUCCESS;
-    db::Stmt s(t_, "SELECT max(coalesce((SELECT n FROM versions WHERE scope = " VQ_LAST_KEY_SCOPE
-                   "), 0), coalesce((SELECT max(id) FROM reg_key), 0)), coalesce((SELECT n FROM"
-                   " versions WHERE scope = " VQ_LAST_VALUE_SCOPE
-                   "), (SELECT max(ord) FROM"
-                   " reg_value), 0)");
+    db::Stmt s(t_, "SELECT ord, parent FROM reg_value WHERE " VQ_MARKS_ROW);
     if (DWORD error = s.Find(ERROR_CANTREAD)) return static_cast<LONG>(error);
     lastKeyId_ = s.ColInt(0);
     lastValueOrder_ = s.ColInt(1);
@@ -237,20 +283,40 @@ namespace {
 // Paths of up to this many names are found by one query, nested a level a name.
 constexpr size_t kMostNestedNames = 8;
 
-// The query of each path length (index: names), made once and never freed, as the statement
-// cache knows a query by its text's address.
-const std::string& PathQuery(size_t names) {
+// What a path's query answers beside the key at its end: nothing, the id of one child of it
+// (null: none), or whether it has children.
+enum PathAsk { kKeyAlone, kAndChild, kAndChildren, kPathAsks };
+
+// The query of each path length (names, the child's not counted) and question, made once and
+// never freed, as the statement cache knows a query by its text's address. The key at the end is
+// the outer query's row, so that what is asked of it reads its id without finding it twice.
+const std::string& PathQuery(size_t names, PathAsk ask = kKeyAlone) {
     static const auto* queries = [] {
-        auto* made = new std::array<std::string, kMostNestedNames + 1>;
-        std::string query = "?1";
+        auto* made = new std::array<std::array<std::string, kMostNestedNames + 1>, kPathAsks>;
+        std::string above = "?1";  // the key above the last name
         for (size_t n = 1; n <= kMostNestedNames; ++n) {
-            query = "SELECT id FROM reg_key WHERE parent = (" + query + ") AND folded = ?" +
+            const std::string last = "FROM reg_key p WHERE p.parent = (" + above +
+                                     ") AND p.folded = ?" + std::to_string(n + 1);
+            (*made)[kKeyAlone][n] = "SELECT p.id " + last;
+            (*made)[kAndChild][n] =
+                "SELECT p.id, (SELECT c.id FROM reg_key c WHERE c.parent ="
+                " p.id AND c.folded = ?" +
+                std::to_string(n + 2) + ") " + last;
+            (*made)[kAndChildren][n] =
+                "SELECT p.id, EXISTS (SELECT 1 FROM reg_key c WHERE c.parent = p.id) " + last;
+            above = "SELECT id FROM reg_key WHERE parent = (" + above + ") AND folded = ?" +
                     std::to_string(n + 1);
-            (*made)[n] = query;
         }
         return made;
     }();
-    return (*queries)[names];
+    return (*queries)[ask][names];
+}
+
+// Binds `from` and the path's folded names from the second parameter on.
+void BindPath(db::Stmt& s, KeyId from, std::span<const std::u16string> names) {
+    s.Int(1, from);
+    for (size_t i = 0; i < names.size(); ++i)
+        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
 }
 
 }  // namespace
@@ -268,11 +334,40 @@ LONG Transaction::FindPath(KeyId from, std::span<const std::u16string> names, Ke
         return ERROR_SUCCESS;
     }
     db::Stmt s(t_, PathQuery(names.size()).c_str());
-    s.Int(1, from);
-    for (size_t i = 0; i < names.size(); ++i)
-        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
+    BindPath(s, from, names);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
+    return ERROR_SUCCESS;
+}
+
+LONG Transaction::FindPathAndChild(KeyId from, std::span<const std::u16string> names,
+                                   std::u16string_view name, KeyId* key, KeyId* child) {
+    if (names.empty() || names.size() >= kMostNestedNames) {
+        if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
+        const LONG err = FindChild(*key, name, child);
+        if (err == ERROR_FILE_NOT_FOUND) *child = 0;
+        return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
+    }
+    db::Stmt s(t_, PathQuery(names.size(), kAndChild).c_str());
+    BindPath(s, from, names);
+    s.Blob(static_cast<int>(names.size() + 2), FoldedName(name));
+    if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
+    *key = s.ColInt(0);
+    *child = s.ColNull(1) ? 0 : s.ColInt(1);
+    return ERROR_SUCCESS;
+}
+
+LONG Transaction::FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
+                                      bool* any) {
+    if (names.empty() || names.size() > kMostNestedNames) {
+        if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
+        return HasChildren(*key, any);
+    }
+    db::Stmt s(t_, PathQuery(names.size(), kAndChildren).c_str());
+    BindPath(s, from, names);
+    if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
+    *key = s.ColInt(0);
+    *any = s.ColInt(1) != 0;
     return ERROR_SUCCESS;
 }
 
@@ -280,16 +375,25 @@ LONG Transaction::CreateChild(KeyId parent, std::u16string_view name, KeyId* chi
     LONG err = FindChild(parent, name, child);
     *created = false;
     if (err != ERROR_FILE_NOT_FOUND) return err;
+    if (err = MakeChild(parent, name, child); err != ERROR_SUCCESS) return err;
+    *created = true;
+    return ERROR_SUCCESS;
+}
+
+LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child) {
     if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
     const KeyId id = ++lastKeyId_;
     marksChanged_ = true;
+    const std::string folded = FoldedName(name);
     db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
-    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, FoldedName(name));
+    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, folded);
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
+    // Its self row names its parent and folded name (kept in its data).
+    held_.push_back({id, std::string(kSelfItem), 0, std::string(StoredName(name)), 0,
+                     std::vector<BYTE>(folded.begin(), folded.end()), parent});
     Changed(kKeyTree);
     created_.push_back(id);
     *child = id;
-    *created = true;
     return ERROR_SUCCESS;
 }
 
@@ -309,17 +413,26 @@ LONG Transaction::HasChildren(KeyId key, bool* any) {
 }
 
 LONG Transaction::DeleteKey(KeyId key) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
+    // Its name row is found through its self row, which names its parent and folded name.
+    db::Stmt name(t_,
+                  "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
+                  " reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM ")");
+    if (DWORD error = name.Int(1, key).Run()) return static_cast<LONG>(error);
     if (DWORD error = db::Stmt(t_, "DELETE FROM reg_value WHERE key = ?").Int(1, key).Run()) {
         return static_cast<LONG>(error);
     }
-    if (DWORD error = db::Stmt(t_, "DELETE FROM reg_key WHERE id = ?").Int(1, key).Run())
-        return static_cast<LONG>(error);
-    // Its version becomes -1 for good (see Version).
-    if (DWORD error = db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Run())
-        return static_cast<LONG>(error);
-    // Nor is its log read again: an id never comes back.
-    if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
-        return static_cast<LONG>(error);
+    // Its version becomes -1 for good (see Version). Nor is its log read again: an id never
+    // comes back. A key's log is written only beside its versions row, so a key without one (a
+    // key never changed after the commit that made it) has no log to delete.
+    const DWORD versioned =
+        db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Change(ERROR_NOT_FOUND);
+    if (versioned == ERROR_SUCCESS) {
+        if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
+            return static_cast<LONG>(error);
+    } else if (versioned != ERROR_NOT_FOUND) {
+        return static_cast<LONG>(versioned);
+    }
     changed_.erase(std::remove(changed_.begin(), changed_.end(), key), changed_.end());
     changedValues_.erase(std::remove_if(changedValues_.begin(), changedValues_.end(),
                                         [key](const auto& value) { return value.first == key; }),
@@ -329,6 +442,7 @@ LONG Transaction::DeleteKey(KeyId key) {
 }
 
 LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     {
         db::Stmt s(t_, "SELECT type, data FROM reg_value WHERE key = ? AND folded = ?");
         DWORD error = s.Int(1, key).Blob(2, FoldedName(name)).Find(ERROR_FILE_NOT_FOUND);
@@ -346,9 +460,10 @@ LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
 }
 
 LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     db::Stmt s(t_,
-               "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY ord "
-               "LIMIT 1 OFFSET ?");
+               "SELECT name, type, data FROM reg_value WHERE key = ? AND folded <> " VQ_SELF_ITEM
+               " ORDER BY ord LIMIT 1 OFFSET ?");
     DWORD error = s.Int(1, key).Int(2, index).Find(ERROR_NO_MORE_ITEMS);
     if (error == ERROR_SUCCESS) {
         ReadValue(s, 0, value);
@@ -368,9 +483,27 @@ LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
 
 LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data,
                            DWORD size) {
-    const std::string folded = FoldedName(name);
+    std::string folded = FoldedName(name);
     // An overwrite keeps the value's place and the first writer's spelling of its name, as on
-    // Windows; a key made in this transaction has nothing to overwrite yet.
+    // Windows. A key made in this transaction has only the rows held back for it.
+    const auto heldRow = [&](std::string_view item) {
+        return std::find_if(held_.begin(), held_.end(), [&](const HeldRow& row) {
+            return row.key == key && row.folded == item;
+        });
+    };
+    if (heldRow(kSelfItem) != held_.end()) {
+        if (auto held = heldRow(folded); held != held_.end()) {
+            held->type = type;
+            held->data.assign(data, data + size);
+            return ERROR_SUCCESS;
+        }
+        if (LONG failed = ReadMarks(); failed != ERROR_SUCCESS) return failed;
+        marksChanged_ = true;
+        held_.push_back({key, std::move(folded), ++lastValueOrder_, std::string(StoredName(name)),
+                         type, std::vector<BYTE>(data, data + size), 0});
+        return ERROR_SUCCESS;
+    }
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     if (std::find(created_.begin(), created_.end(), key) == created_.end()) {
         db::Stmt s(t_, "UPDATE reg_value SET type = ?, data = ? WHERE key = ? AND folded = ?");
         s.Int(1, type).Blob(2, data, size).Int(3, key).Blob(4, folded);
@@ -393,6 +526,7 @@ LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, cons
 }
 
 LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     std::string folded = FoldedName(name);
     db::Stmt s(t_, "DELETE FROM reg_value WHERE key = ? AND folded = ?");
     const DWORD error = s.Int(1, key).Blob(2, folded).Change(ERROR_FILE_NOT_FOUND);
@@ -400,13 +534,59 @@ LONG Transaction::DeleteValue(KeyId key, std::u16string_view name) {
     return static_cast<LONG>(error);
 }
 
+namespace {
+
+// Rows of the values' tree written by one statement at most.
+constexpr size_t kMostRowsAStatement = 8;
+
+// The insert of each number of rows (index: rows), made once and never freed (see PathQuery).
+const std::string& RowsInsert(size_t rows) {
+    static const auto* inserts = [] {
+        auto* made = new std::array<std::string, kMostRowsAStatement + 1>;
+        std::string insert =
+            "INSERT INTO reg_value(key, folded, ord, name, type, data, parent) VALUES";
+        for (size_t n = 1; n <= kMostRowsAStatement; ++n) {
+            insert += n == 1 ? " (?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?)";
+            (*made)[n] = insert;
+        }
+        return made;
+    }();
+    return (*inserts)[rows];
+}
+
+}  // namespace
+
+LONG Transaction::WriteHeldRows() {
+    for (size_t first = 0; first < held_.size(); first += kMostRowsAStatement) {
+        const size_t rows = std::min(kMostRowsAStatement, held_.size() - first);
+        db::Stmt s(t_, RowsInsert(rows).c_str());
+        for (size_t i = 0; i < rows; ++i) {
+            const HeldRow& row = held_[first + i];
+            const int at = static_cast<int>(i * 7);
+            s.Int(at + 1, row.key).Blob(at + 2, row.folded).Int(at + 3, row.ord);
+            s.Blob(at + 4, row.name).Int(at + 5, row.type);
+            s.Blob(at + 6, row.data.data(), row.data.size());
+            if (row.parent) s.Int(at + 7, row.parent);
+        }
+        if (DWORD error = s.Run()) return static_cast<LONG>(error);
+    }
+    held_.clear();
+    return ERROR_SUCCESS;
+}
+
 LONG Transaction::Commit() {
-    if (marksChanged_) {
-        db::Stmt s(t_, "INSERT INTO versions(scope, n) VALUES(" VQ_LAST_KEY_SCOPE
-                       ", ?), (" VQ_LAST_VALUE_SCOPE
-                       ", ?) ON CONFLICT(scope) DO UPDATE SET n = excluded.n");
-        if (DWORD error = s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Run())
-            return static_cast<LONG>(error);
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
+    // The marks and the tree's version in one statement, as they share a row.
+    const auto tree = std::find(changed_.begin(), changed_.end(), kKeyTree);
+    const bool treeMoved = tree != changed_.end();
+    if (treeMoved) changed_.erase(tree);
+    if (marksChanged_ || treeMoved) {
+        // Marks not read here stay as they are (the highest wins).
+        db::Stmt s(t_,
+                   "UPDATE reg_value SET ord = max(ord, ?1), parent = max(parent, ?2),"
+                   " type = type + ?3 WHERE " VQ_MARKS_ROW);
+        s.Int(1, lastKeyId_).Int(2, lastValueOrder_).Int(3, treeMoved ? 1 : 0);
+        if (DWORD error = s.Run()) return static_cast<LONG>(error);
     }
     for (KeyId scope : changed_) {
         db::Stmt s(t_,

@@ -44,7 +44,16 @@ class Transaction {
     LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
     // The key at the end of `names` below `from`, ERROR_FILE_NOT_FOUND when any is missing.
     LONG FindPath(KeyId from, std::span<const std::u16string> names, KeyId* key);
+    // In one query, the key at the end of `names` (as FindPath) and its child `name`, whose id
+    // is 0 where it has none.
+    LONG FindPathAndChild(KeyId from, std::span<const std::u16string> names,
+                          std::u16string_view name, KeyId* key, KeyId* child);
+    // In one query, the key at the end of `names` (as FindPath) and whether it has sub-keys.
+    LONG FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
+                             bool* any);
     LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
+    // Makes `name` below `parent`, which has no child of that name.
+    LONG MakeChild(KeyId parent, std::u16string_view name, KeyId* child);
     // Sub-keys in the order of their case-folded names, as Windows lists them.
     LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
     LONG HasChildren(KeyId key, bool* any);
@@ -72,6 +81,8 @@ class Transaction {
     // logged at the new version.
     void ChangedValue(KeyId key, std::string folded);
     LONG ReadMarks();
+    // Writes the rows held back for keys made in this transaction.
+    LONG WriteHeldRows();
 
     db::Transaction t_;
     // The scopes whose versions the commit moves on, each once; keys made here need none (no
@@ -79,6 +90,18 @@ class Transaction {
     std::vector<KeyId> changed_;
     std::vector<KeyId> created_;
     std::vector<std::pair<KeyId, std::string>> changedValues_;
+    // The rows of keys made in this transaction (each one's self row, then its values), written
+    // together in as few statements as they fit in before anything else reads those keys' rows.
+    struct HeldRow {
+        KeyId key = 0;
+        std::string folded;
+        int64_t ord = 0;
+        std::string name;  // as stored
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        KeyId parent = 0;  // a self row's; 0 for a value
+    };
+    std::vector<HeldRow> held_;
     // The last key id and value order number handed out, once read; stored back at the commit.
     KeyId lastKeyId_ = 0;
     int64_t lastValueOrder_ = 0;

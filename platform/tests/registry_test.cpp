@@ -195,6 +195,47 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheFirstSpelling) {
     RegCloseKey(parent);
 }
 
+// Paths of every depth around the longest one a single query follows: a key is made below an
+// existing part of its path or with the whole path, told new then existing, found again by its
+// path, refused deletion while it has a sub-key, and deleted.
+TEST_F(Registry, KeysOfEveryPathDepthAreMadeFoundAndDeleted) {
+    for (int depth = 1; depth <= 11; ++depth) {
+        SCOPED_TRACE(depth);
+        std::u16string path = u"D" + plat::FromUtf8(std::to_string(depth));
+        for (int level = 1; level < depth; ++level)
+            path += u"\\L" + plat::FromUtf8(std::to_string(level));
+        // Half the paths exist down to the parent before the key is made.
+        if (depth % 2 == 0 && depth > 1) {
+            HKEY parent = Create(HKEY_LOCAL_MACHINE, path.substr(0, path.rfind(u'\\')).c_str());
+            RegCloseKey(parent);
+        }
+        DWORD disposition = 0;
+        HKEY key = Create(HKEY_LOCAL_MACHINE, path.c_str(), &disposition);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+        ASSERT_EQ(SetText(key, u"At", u"here"), ERROR_SUCCESS);
+        RegCloseKey(key);
+        key = Create(HKEY_LOCAL_MACHINE, path.c_str(), &disposition);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+        HKEY child = Create(key, u"Child");
+        RegCloseKey(child);
+        RegCloseKey(key);
+
+        HKEY found = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &found),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(QueryText(found, u"At"), u"here");
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + u"\\CHILD").c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + u"\\Child").c_str()),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(QueryText(found, u"At"), u"<error 1018>");  // ERROR_KEY_DELETED
+        RegCloseKey(found);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &found),
+                  ERROR_FILE_NOT_FOUND);
+    }
+}
+
 TEST_F(Registry, KeysEnumerateByNameAndValuesByCreation) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Order");
     for (const char16_t* name : {u"b", u"C", u"a", u"B2"})
@@ -366,6 +407,107 @@ TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
                   ERROR_FILE_NOT_FOUND);
     }
     RegCloseKey(parent);
+}
+
+// Keys made in one transaction with more values than one statement writes keep every value,
+// in the order first written, under its first spelling with its last data; a value of another
+// key set in between goes to that key alone.
+TEST_F(Registry, KeysMadeInOneTransactionKeepEveryValueInOrder) {
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY first = nullptr, second = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Many\\First", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &first, nullptr, transaction, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Many\\Second", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &second, nullptr, transaction, nullptr),
+        ERROR_SUCCESS);
+    Names expected;
+    for (int i = 0; i < 12; ++i) {
+        const std::u16string name = u"V" + plat::FromUtf8(std::to_string(11 - i));
+        ASSERT_EQ(SetDword(first, name.c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        expected.push_back(name);
+        if (i == 5) ASSERT_EQ(SetText(second, u"Only", u"second"), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(SetText(first, u"v6", u"last"), ERROR_SUCCESS);  // V6's first spelling stays
+    ASSERT_EQ(SetBytes(first, nullptr, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    expected.push_back(u"");
+    ASSERT_TRUE(CommitTransaction(transaction));
+    CloseHandle(transaction);
+    RegCloseKey(first);
+    RegCloseKey(second);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Many\\First", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), expected);
+    EXPECT_EQ(QueryText(key, u"V6"), u"last");
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"V0", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(value, 11u);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Many\\Second", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), Names{u"Only"});
+    RegCloseKey(key);
+}
+
+// A key created in a transaction is told new or existing by what the registry holds when it is
+// asked, whichever way its path is given.
+TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
+    HKEY software = Create(HKEY_LOCAL_MACHINE, u"Software\\Log\\Held");
+    RegCloseKey(software);
+    software = Create(HKEY_LOCAL_MACHINE, u"Software");
+    HKEY user = Create(HKEY_CURRENT_USER, u"Software\\Mine");
+    RegCloseKey(user);
+    const struct {
+        HKEY parent;
+        const char16_t* path;
+        DWORD disposition;
+    } cases[] = {
+        {HKEY_LOCAL_MACHINE, u"SOFTWARE\\log\\HELD", REG_OPENED_EXISTING_KEY},
+        {HKEY_LOCAL_MACHINE, u"Software\\Log\\Held\\", REG_OPENED_EXISTING_KEY},
+        {HKEY_LOCAL_MACHINE, u"Software\\Log\\New", REG_CREATED_NEW_KEY},
+        {HKEY_LOCAL_MACHINE, u"Software\\Other\\Held", REG_CREATED_NEW_KEY},
+        {software, u"Log\\Held", REG_OPENED_EXISTING_KEY},
+        {software, u"Held", REG_CREATED_NEW_KEY},
+        {software, u"", REG_OPENED_EXISTING_KEY},
+        {HKEY_CURRENT_USER, u"software\\MINE", REG_OPENED_EXISTING_KEY},
+        {HKEY_CURRENT_USER, u"Software\\Yours", REG_CREATED_NEW_KEY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.path));
+        HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+        HKEY entry = nullptr;
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyTransactedW(c.parent, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          &entry, &disposition, transaction, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, c.disposition);
+        RegCloseKey(entry);
+        RollbackTransaction(transaction);
+        CloseHandle(transaction);
+    }
+    // Another user's hive, never written, holds nothing yet.
+    plat::SetCurrentUser(u"frank");
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY entry = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &entry, &disposition, transaction, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    RegCloseKey(entry);
+    RollbackTransaction(transaction);
+    CloseHandle(transaction);
+    RegCloseKey(software);
 }
 
 TEST_F(Registry, PathAndHandleErrors) {
@@ -836,6 +978,85 @@ TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
     RegCloseKey(vq);
 }
 
+// A registry store as the registry wrote it before its keys were kept by their parent and name:
+// keys by id with an index of their names, values by key and name with their order, and the
+// last key id (90), last value order (50) and the tree's version in the versions table. Under
+// the user's hive Software\\Vq holds B = "2" written before A = "1", a key Gone and a key Sub
+// with a value of its own.
+void WriteStoreKeyedById(const std::string& root, const std::u16string& user) {
+    auto key = [](int id, int parent, std::u16string_view name) {
+        return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
+               ", " + FoldedHex(name) + ")";
+    };
+    auto value = [](int key, int ord, std::u16string_view name, std::u16string_view text) {
+        std::u16string data(text);
+        data += u'\0';
+        return "(" + std::to_string(key) + ", " + FoldedHex(name) + ", " + std::to_string(ord) +
+               ", " + StoredHex(name) + ", 1, " + StoredHex(data) + ")";
+    };
+    std::string old =
+        "PRAGMA journal_mode=WAL; BEGIN;"
+        "CREATE TABLE reg_key(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
+        " name BLOB NOT NULL, folded BLOB NOT NULL, UNIQUE(parent, folded));"
+        "CREATE TABLE reg_value(key INTEGER NOT NULL, folded BLOB NOT NULL, ord INTEGER NOT NULL,"
+        " name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+        "CREATE TABLE versions(scope INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
+        "CREATE TABLE changes(scope INTEGER NOT NULL, n INTEGER NOT NULL, item BLOB NOT NULL,"
+        " PRIMARY KEY(scope, n, item)) WITHOUT ROWID;";
+    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" + key(1, 0, u"MACHINE") + "," +
+           key(2, 0, u"USERS") + "," + key(10, 2, user) + "," + key(11, 10, u"Software") + "," +
+           key(12, 11, u"Vq") + "," + key(13, 12, u"Gone") + "," + key(14, 12, u"Sub") + ";";
+    old += "INSERT INTO reg_value(key, folded, ord, name, type, data) VALUES" +
+           value(12, 3, u"B", u"2") + "," + value(12, 7, u"A", u"1") + "," +
+           value(14, 5, u"Inner", u"in") + ";";
+    old +=
+        "INSERT INTO versions(scope, n) VALUES (-3, 50), (-2, 90), (0, 7), (12, 3);"
+        "INSERT INTO changes(scope, n, item) VALUES (12, 3, " +
+        FoldedHex(u"A") + "); PRAGMA user_version=4; COMMIT;";
+    std::filesystem::create_directories(root + "/system");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// Taken up, such a store reads back every key and value in its order; a key of it is deleted
+// whole (its name goes with it), and new keys and values take ids and places after those handed
+// out before.
+TEST_F(Registry, AStoreKeyedByIdIsTakenUpWithEveryKeyAndValue) {
+    const std::string file = Root() + "/system/registry.db";
+    WriteStoreKeyedById(Root(), plat::CurrentUser());
+    if (HasFatalFailure()) return;
+    HKEY vq = nullptr, sub = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &vq), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(vq, u"SUB", 0, KEY_READ, &sub), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(vq, u"a"), u"1");
+    EXPECT_EQ(QueryText(vq, u"B"), u"2");
+    EXPECT_EQ(QueryText(sub, u"Inner"), u"in");
+    EXPECT_EQ(ValueNames(vq), (Names{u"B", u"A"}));
+    EXPECT_EQ(ValueNames(sub), Names{u"Inner"});
+    EXPECT_EQ(SubKeys(vq), (Names{u"Gone", u"Sub"}));
+
+    EXPECT_EQ(RegDeleteKeyW(vq, u"gone"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(sub, u""), ERROR_SUCCESS);     // the handle's own key
+    EXPECT_EQ(QueryText(sub, u"Inner"), u"<error 1018>");  // ERROR_KEY_DELETED
+    EXPECT_EQ(SubKeys(vq), Names{});
+    HKEY made = Create(HKEY_CURRENT_USER, u"Software\\Vq\\Gone");
+    ASSERT_EQ(SetText(vq, u"C", u"3"), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(vq), (Names{u"B", u"A", u"C"}));
+    EXPECT_EQ(SubKeys(vq), Names{u"Gone"});
+    EXPECT_EQ(QueryText(made, u"Inner"), u"<error 2>");
+    RegCloseKey(made);
+    EXPECT_GT(NumberFromFile(file, "SELECT id FROM reg_key WHERE folded = " + FoldedHex(u"Gone")),
+              90);
+    RegCloseKey(sub);
+    RegCloseKey(vq);
+}
+
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
     pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
     ASSERT_GT(pid, 0);
@@ -851,7 +1072,7 @@ TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
 // short-lived writer leaves its commits in the log alone. Killed there, it loses none of them:
 // the next process reads them from the log, and a flush then puts them into the database file.
 TEST_F(Registry, AKilledWritersUncheckpointedCommitsAreAllReadBack) {
-    constexpr int kValues = 24;  // some 190 log pages, past the first checkpoint's 64
+    constexpr int kValues = 24;  // some 80 log pages, past the first checkpoint's 64
     pid_t pid =
         StartPeer({Root(), "erin", "crash-many", "Software\\Lazy", std::to_string(kValues)});
     ASSERT_GT(pid, 0);
