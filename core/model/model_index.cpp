@@ -119,19 +119,26 @@ void ModelIndex::Build(const BYTE* data, DWORD length) {
         t.entries = table + ddd::kTableHeadSize;
         t.whole =
             static_cast<WORD>(std::min<DWORD>(t.count, (length - t.entries) / ddd::kEntrySize));
+        // The walk keeps its answers in locals: written to the table at each step, they would
+        // be read back from memory at the next one.
+        const BYTE* const keys = data + t.entries + ddd::kEntryKeyField;
+        bool positions = true, ordered = true;
         WORD previous = 0;
-        for (WORD e = 0; e < t.whole; ++e) {
-            const WORD key = KeyAt(t, e);
-            t.keysArePositions = t.keysArePositions && key == e + 1;
-            t.inKeyOrder = t.inKeyOrder && (e == 0 || previous <= key);
+        for (DWORD e = 0; e < t.whole; ++e) {
+            const WORD key = le::Load16(keys + e * ddd::kEntrySize);
+            positions &= key == e + 1;
+            ordered &= previous <= key;
             previous = key;
         }
-        if (t.inKeyOrder) continue;
+        t.keysArePositions = positions;
+        t.inKeyOrder = ordered;
+        if (ordered) continue;
         t.sorted = static_cast<DWORD>(keys_.size());
-        keys_.reserve(keys_.size() + t.whole);
-        for (WORD e = 0; e < t.whole; ++e)
-            keys_.push_back(std::uint32_t{KeyAt(t, e)} << 16 | e);
-        std::sort(keys_.begin() + t.sorted, keys_.end());
+        keys_.resize(keys_.size() + t.whole);
+        std::uint32_t* const sorted = keys_.data() + t.sorted;
+        for (DWORD e = 0; e < t.whole; ++e)
+            sorted[e] = std::uint32_t{le::Load16(keys + e * ddd::kEntrySize)} << 16 | e;
+        std::sort(sorted, sorted + t.whole);
     }
 }
 

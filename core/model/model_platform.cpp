@@ -37,6 +37,15 @@ bool AnsiToWide(const char* bytes, std::size_t n, std::u16string* text) {
         ++len;
     text->clear();
     if (len == 0) return true;
+    // Every ANSI code page gives the bytes below 0x80 their ASCII characters, and the names and
+    // texts of a model mostly are ASCII: those need not go through the code page at all.
+    std::size_t ascii = 0;
+    while (ascii < len && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == len) {
+        text->assign(bytes, bytes + len);
+        return true;
+    }
     // The conversion wants a terminated text; the bytes need not be terminated inside n.
     char small[256];
     std::string large;

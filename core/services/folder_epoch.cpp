@@ -147,7 +147,13 @@ struct FolderWatch {
                 changedAt.clear();
                 recordsSince = at;
             }
-            if (!AskForRecords()) EndRecords();
+            if (!AskForRecords()) {
+                EndRecords();
+                return;
+            }
+            // A read asked for that is left waiting found the host's queue empty as it was
+            // asked: the queue has been taken to its end.
+            if (!HasOverlappedIoCompleted(&request)) return;
         }
     }
     void End() {

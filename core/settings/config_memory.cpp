@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/model/model_file.h"
+#include "core/model/model_format.h"
 #include "core/model/model_records.h"
 #include "core/services/config_file.h"
 #include "core/services/folder_epoch.h"
@@ -31,8 +33,15 @@ namespace {
 
 constexpr size_t kKept = 8;
 
+// The header's model and base names as the model file holds them, with the code page that
+// decodes them: a model whose header holds the same bytes names the same configuration.
+using RawNames = std::array<BYTE, ddd::kModelNameSize + ddd::kBaseNameSize>;
+static_assert(ddd::kBaseNameOffset == ddd::kModelNameOffset + ddd::kModelNameSize);
+
 struct Kept {
     std::optional<std::u16string> modelName, baseName;  // as the model's header has them
+    std::optional<RawNames> raw;
+    UINT codePage = 0;
     std::uint64_t epoch = 0;       // the folder's epoch the records were last vouched for at
     std::optional<FileMark> mark;  // of the configuration file, taken before it was read
     std::u16string path;           // of the configuration file
@@ -116,35 +125,69 @@ void Keep(ModelHandle* handle, Kept* kept) {
         kept->fieldMap = std::make_unique<DmeFieldMap>(*map);
 }
 
+// The raw names of the model's header, where the file holds them.
+std::optional<RawNames> RawNamesOf(const ModelHandle& handle) {
+    const ModelFile* file = handle.model;
+    if (!file || !file->loaded || !file->bytes || file->length < ddd::kAttributeOffset)
+        return std::nullopt;
+    RawNames raw{};
+    std::memcpy(raw.data(), file->bytes.get() + ddd::kModelNameOffset, raw.size());
+    return raw;
+}
+
+// The kept records `it`, found for the configuration file at `path`, vouched for at `epoch` and
+// recalled into the handle; records that cannot be vouched for go. `looked` keeps the file's
+// mark where it was looked at.
+bool VouchAndRecall(Memory& memory, std::vector<Kept>::iterator it, const std::u16string& path,
+                    std::uint64_t epoch, std::optional<std::optional<FileMark>>* looked,
+                    ModelHandle* handle) {
+    // The configuration file's name unchanged since: nothing was read that changed.
+    if (it->epoch != epoch && !path.empty() && it->path == path &&
+        Sys_UnchangedSince(path, it->epoch)) {
+        it->epoch = epoch;
+    }
+    if (it->epoch != epoch) {
+        if (it->mark && !path.empty()) *looked = Sys_SettledFileMark(path);
+        if (!it->mark || !*looked || **looked != it->mark) {
+            memory.kept.erase(it);
+            return false;
+        }
+        it->epoch = epoch;
+    }
+    return Recall(*it, handle);
+}
+
 }  // namespace
 
 void Mcm_AttachModelConfig(ModelHandle* handle) {
     // Taken before anything is read: a change during the read moves it on for the next open.
     const std::uint64_t epoch = Sys_DriverFolderEpoch();
-    Kept names;
-    std::u16string path;
-    const bool named = epoch != 0 && ReadNames(handle, &names, &path);
     Memory& memory = TheMemory();
     bool recalled = false;
     std::optional<std::optional<FileMark>> looked;
-    if (named) {
+    const std::optional<RawNames> raw = epoch != 0 ? RawNamesOf(*handle) : std::nullopt;
+    const UINT codePage = GetACP();
+    // Kept for a header with the very bytes of this one: its names, and so the configuration
+    // file's path, are the ones kept, and the header is not decoded again.
+    bool rawFound = false;
+    if (raw) {
+        std::lock_guard hold(memory.lock);
+        for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it) {
+            if (it->raw != raw || it->codePage != codePage) continue;
+            rawFound = true;
+            const std::u16string path = it->path;
+            recalled = VouchAndRecall(memory, it, path, epoch, &looked, handle);
+            break;
+        }
+    }
+    Kept names;
+    std::u16string path;
+    const bool named = !recalled && epoch != 0 && ReadNames(handle, &names, &path);
+    if (named && !rawFound) {
         std::lock_guard hold(memory.lock);
         for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it) {
             if (it->modelName != names.modelName || it->baseName != names.baseName) continue;
-            // The configuration file's name unchanged since: nothing was read that changed.
-            if (it->epoch != epoch && !path.empty() && it->path == path &&
-                Sys_UnchangedSince(path, it->epoch)) {
-                it->epoch = epoch;
-            }
-            if (it->epoch != epoch) {
-                if (it->mark && !path.empty()) looked = Sys_SettledFileMark(path);
-                if (!it->mark || !looked || *looked != it->mark) {
-                    memory.kept.erase(it);
-                    break;
-                }
-                it->epoch = epoch;
-            }
-            recalled = Recall(*it, handle);
+            recalled = VouchAndRecall(memory, it, path, epoch, &looked, handle);
             break;
         }
     }
@@ -159,6 +202,8 @@ void Mcm_AttachModelConfig(ModelHandle* handle) {
     names.epoch = epoch;
     names.mark = looked ? *looked : std::nullopt;
     names.path = path;
+    names.raw = raw;
+    names.codePage = codePage;
     Cfg_AttachModelConfig(handle);
     if (!named) return;
     try {

@@ -474,9 +474,9 @@ TEST_F(ModelOpenConfig, AfterTheFolderSettledEachRealChangeIsSeenByTheNextOpen) 
         file.seekp(static_cast<std::streamoff>(at));
         file.write(to.data(), static_cast<std::streamsize>(to.size()));
     };
-    // A section for the model's name before and after its change.
+    // A section for the model's name before and after its change, each with its own value.
     WriteDriverFile("VQBASE.cfg",
-                    "[P_5000_X_1]\nstaple.enforced=2\n[P_5000_X_2]\nstaple.enforced=2\n");
+                    "[P_5000_X_1]\nstaple.enforced=2\n[P_5000_X_2]\nstaple.enforced=4\n");
     std::remove((folder + "vqdrv.cfg").c_str());
     Mfm_Forget();
     Mcm_Forget();
@@ -492,9 +492,9 @@ TEST_F(ModelOpenConfig, AfterTheFolderSettledEachRealChangeIsSeenByTheNextOpen) 
         {"unchanged", [] {}, {u"P 5000/X-1", 2, 0}},
         {"model file",
          [&] { rewrite("P5000X1.DDD", "P 5000/X-1", "P 5000/X-2"); },
-         {u"P 5000/X-2", 2, 0}},
+         {u"P 5000/X-2", 4, 0}},
         {"administrator settings",
-         [&] { rewrite("VQBASE.cfg", "X_2]\nstaple.enforced=2", "X_2]\nstaple.enforced=3"); },
+         [&] { rewrite("VQBASE.cfg", "X_2]\nstaple.enforced=4", "X_2]\nstaple.enforced=3"); },
          {u"P 5000/X-2", 3, 0}},
         {"trace configuration created",
          [&] { WriteDriverFile("vqdrv.cfg", "[LOG]\nLog=1\n"); },

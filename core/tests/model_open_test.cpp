@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "child_process.h"
 #include "core/model/file_memory.h"
 #include "core/model/model_data.h"
 #include "core/model/model_file.h"
@@ -153,6 +154,42 @@ TEST_F(ModelOpen, KeptModelFilesFollowEveryChangeOfTheDriverFolder) {
     const unsigned long before = Mfm_Recalled();
     EXPECT_EQ(ModelNameAt(u"C:\\Models\\P5000X1.DDD"), u"P 5000/X-2");
     EXPECT_EQ(Mfm_Recalled(), before);
+}
+
+// The second process's part: opens the model file for writing, sharing nothing, as an update
+// writing it does, renames the model in it, and holds it until the parent lets it go.
+TEST(ModelWriterChild, HoldsTheModelFile) {
+    if (TestChildMode().empty()) GTEST_SKIP() << "runs as a second process";
+    plat::SetMachineRoot(TestChildRoot());
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    HANDLE held = CreateFileW(model.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const char renamed[] = "P 5000/X-2";
+    DWORD written = 0;
+    ASSERT_EQ(SetFilePointer(held, ddd::kModelNameOffset, nullptr, FILE_BEGIN),
+              ddd::kModelNameOffset);
+    ASSERT_TRUE(WriteFile(held, renamed, sizeof renamed - 1, &written, nullptr));
+    TellParent("held");
+    WaitForParent();
+    CloseHandle(held);
+}
+
+// A model file that another process is writing without sharing it is not read while it holds
+// the file, neither afresh nor from what was kept of it before; let go, it reads as written.
+TEST_F(ModelOpen, AModelAnotherProcessWritesWithoutSharingIsRefused) {
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    Mfm_Forget();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
+    {
+        ChildProcess writer("ModelWriterChild.HoldsTheModelFile", Root());
+        ASSERT_TRUE(writer.Started());
+        ASSERT_EQ(writer.ReadLine(), "held");
+        EXPECT_EQ(ModelNameAt(model), u"(none)");
+        EXPECT_EQ(ModelNameAt(model), u"(none)") << "opened again";
+        EXPECT_TRUE(writer.Passed());
+    }
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-2");
 }
 
 // A process that asks for no watch gets a new epoch at every look, none of them vouched for by

@@ -338,7 +338,18 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wai
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds) {
-    return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+    if (milliseconds != 0) return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+    // A look at one object that does not wait, the common poll of a change notification, asks
+    // it once under the dispatcher lock: nothing can wake or see it in between.
+    const auto waitable = LookupHandleAs<kernel::Waitable>(object);
+    if (!waitable) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    const DWORD me = GetCurrentThreadId();
+    std::lock_guard lock(DispatchMutex());
+    if (!waitable->IsSignalled(me)) return WAIT_TIMEOUT;
+    return waitable->Acquire(me) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
 }
 
 }  // extern "C"

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -98,8 +99,15 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string* fo
 constexpr size_t kMaxMisses = 512;
 constexpr int64_t kSettledNanoseconds = 100'000'000;
 constexpr int64_t kSettledWholeSeconds = 2;
+// Looked up by views as well: every open asks for each folder on its path, which would otherwise
+// cost a copy of the path's start each.
+struct MissHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view host) const { return std::hash<std::string_view>()(host); }
+};
 std::mutex g_missMutex;
-std::unordered_map<std::string, FolderStamp> g_misses;  // by the missing name's host path
+// By the missing name's host path.
+std::unordered_map<std::string, FolderStamp, MissHash, std::equal_to<>> g_misses;
 
 bool KnownMissing(const std::string& host, const struct stat& folder) {
     std::lock_guard lock(g_missMutex);
@@ -224,11 +232,12 @@ bool HasSettled(const struct stat& facts) {
 bool MissedBefore(const std::string& host) {
     std::lock_guard lock(g_missMutex);
     if (g_misses.empty()) return false;
-    for (size_t slash = host.find('/', 1); slash != std::string::npos;
-         slash = host.find('/', slash + 1)) {
-        if (g_misses.count(host.substr(0, slash))) return true;
+    const std::string_view path(host);
+    for (size_t slash = path.find('/', 1); slash != std::string_view::npos;
+         slash = path.find('/', slash + 1)) {
+        if (g_misses.find(path.substr(0, slash)) != g_misses.end()) return true;
     }
-    return g_misses.count(host) != 0;
+    return g_misses.find(path) != g_misses.end();
 }
 
 namespace {
@@ -376,7 +385,40 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
     return true;
 }
 
+namespace {
+
+// A full path that is plain already (a drive, then names of printable ASCII one separator apart,
+// none empty, none ending in a dot or a space, none holding a character a name may not hold)
+// maps as it is written: what the general settling would make of it, without its copies. Most
+// paths the driver opens are such.
+bool PlainHostPath(std::u16string_view path, std::string* hostPath) {
+    if (path.size() < 4 || path[1] != u':' || !IsSeparator(path[2])) return false;
+    const char16_t drive = path[0];
+    if (!((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z'))) return false;
+    for (size_t i = 3; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (IsSeparator(c)) {
+            if (IsSeparator(path[i - 1]) || i + 1 == path.size()) return false;
+        } else if (c >= 0x7F || IsForbiddenNameChar(c)) {
+            return false;
+        }
+        const bool nameEnds = i + 1 == path.size() || IsSeparator(path[i + 1]);
+        if (nameEnds && (c == u'.' || c == u' ')) return false;
+    }
+    std::string host = MachineRoot();
+    host.reserve(host.size() + path.size());
+    host += '/';
+    host += static_cast<char>(drive | 0x20);
+    for (size_t i = 2; i < path.size(); ++i)
+        host += IsSeparator(path[i]) ? '/' : static_cast<char>(path[i]);
+    *hostPath = std::move(host);
+    return true;
+}
+
+}  // namespace
+
 bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error) {
+    if (PlainHostPath(windowsPath, hostPath)) return true;
     std::u16string full;
     if (!FullWindowsPath(windowsPath, &full, error)) return false;
     char drive;

@@ -93,6 +93,59 @@ TEST_F(FileHandles, MissingFolderAndBadArgumentsAreRefused) {
     }
 }
 
+// Every spelling of a path that Windows settles to one name opens that file, including where
+// the host holds another file under the spelling as written (a name with its trailing dot or
+// space), and a name Windows forbids is refused however plain the rest of the path is.
+TEST_F(FileHandles, EverySpellingOfAPathOpensTheFileItSettlesTo) {
+    WriteDriveFile("Data/f.txt", "plain");
+    WriteDriveFile("Data/twin", "plain");
+    WriteDriveFile("Data/twin.", "dot");
+    WriteDriveFile("Data/twin ", "space");
+    std::filesystem::create_directories(Root() +
+                                        "/c/Data/Donn\xc3\xa9"
+                                        "es");
+    WriteDriveFile(
+        "Data/Donn\xc3\xa9"
+        "es/\xc3\xa9.txt",
+        "plain");
+    struct Case {
+        const WCHAR* name;
+        DWORD error;  // ERROR_SUCCESS where it opens a file that reads "plain"
+    } cases[] = {
+        {u"C:\\Data\\f.txt", ERROR_SUCCESS},
+        {u"c:/Data/f.txt", ERROR_SUCCESS},
+        {u"C:\\Data/f.txt", ERROR_SUCCESS},
+        {u"C:\\DATA\\F.TXT", ERROR_SUCCESS},
+        {u"C:\\Data\\\\f.txt", ERROR_SUCCESS},
+        {u"C:\\Data\\.\\f.txt", ERROR_SUCCESS},
+        {u"C:\\Data\\none\\..\\f.txt", ERROR_SUCCESS},
+        {u"\\\\?\\C:\\Data\\f.txt", ERROR_SUCCESS},
+        {u"C:\\Data\\twin.", ERROR_SUCCESS},
+        {u"C:\\Data\\twin ", ERROR_SUCCESS},
+        {u"C:\\Data\\twin. .", ERROR_SUCCESS},
+        {u"C:\\Data\\Donn\u00e9es\\\u00e9.txt", ERROR_SUCCESS},
+        {u"C:\\Data\\f.tx", ERROR_FILE_NOT_FOUND},
+        {u"C:\\Data\\f?.txt", ERROR_INVALID_NAME},
+        {u"C:\\Data\\f\x01.txt", ERROR_INVALID_NAME},
+        {u"C:\\Data:\\f.txt", ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.name));
+        HANDLE h = Open(c.name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        if (c.error != ERROR_SUCCESS) {
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), c.error);
+            continue;
+        }
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        char bytes[16] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(h, bytes, sizeof bytes, &read, nullptr));
+        EXPECT_EQ(std::string(bytes, read), "plain");
+        CloseHandle(h);
+    }
+}
+
 TEST_F(FileHandles, EscapeThroughALinkIsRefused) {
     std::filesystem::create_directory_symlink("/etc", Root() + "/c/Data/out");
     EXPECT_EQ(Open(u"C:\\Data\\out\\hostname", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING),
