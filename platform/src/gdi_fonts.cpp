@@ -304,6 +304,25 @@ bool Plain(const std::string& text) {
     return text.find_first_of("\t\n\r") == std::string::npos;
 }
 
+// Written aside and renamed over the kept file, so a reader in another process sees the old
+// file or the new one whole, never a part.
+void WriteKeptFile(const std::string& path, const std::string& text) {
+    const std::string aside = path + "." + std::to_string(getpid());
+    std::error_code error;
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << text;
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(aside, error);
+            return;
+        }
+    }
+    std::filesystem::rename(aside, path, error);
+    if (error) std::filesystem::remove(aside, error);
+}
+
 // The kept listing's first lines, which must be the same for its reader; empty when a
 // variable's value would break its line. A reader need not load fontconfig: a build of the
 // layer of another width, which may have none, never takes the listing.
@@ -363,21 +382,7 @@ void KeepListing(const timespec& listed, const std::vector<std::string>& steerin
         text += "face\t" + line + "\n";
     }
     text += "end\n";
-    const std::string path = KeptListingPath();
-    const std::string aside = path + "." + std::to_string(getpid());
-    std::error_code error;
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << text;
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(aside, error);
-            return;
-        }
-    }
-    std::filesystem::rename(aside, path, error);
-    if (error) std::filesystem::remove(aside, error);
+    WriteKeptFile(KeptListingPath(), text);
 }
 
 std::vector<FontFace> FontconfigFaces() {
@@ -492,21 +497,7 @@ void KeepAnswers(const std::string& file, const std::string& kind,
     for (const std::string& answer : answers)
         if (answer.find_first_of("\n\r") == std::string::npos) text += "answer\t" + answer + "\n";
     text += "end\n";
-    const std::string path = MachineRoot() + "/system/" + file;
-    const std::string aside = path + "." + std::to_string(getpid());
-    std::error_code error;
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << text;
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(aside, error);
-            return;
-        }
-    }
-    std::filesystem::rename(aside, path, error);
-    if (error) std::filesystem::remove(aside, error);
+    WriteKeptFile(MachineRoot() + "/system/" + file, text);
 }
 
 }  // namespace plat::gdi

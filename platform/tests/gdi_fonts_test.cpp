@@ -223,21 +223,32 @@ TEST(MachineFontsChild, Families) {
     TellParent("families " + families);
 }
 
+// A fontconfig configuration of the test's own under root, naming one empty font folder.
+std::filesystem::path OwnFontconfig(const std::string& root) {
+    namespace fs = std::filesystem;
+    const fs::path own = fs::path(root) / "fontconfig";
+    fs::create_directories(own / "fonts");
+    std::ofstream(own / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (own / "fonts").string()
+        << "</dir><cachedir>" << root << "/fontconfig-cache</cachedir></fontconfig>\n";
+    return own;
+}
+
+// What fontconfig kept from a configuration is taken only once what steered it is settled.
+void AgeOwnFontconfig(const std::filesystem::path& own) {
+    namespace fs = std::filesystem;
+    for (const fs::path& path : {own, own / "fonts", own / "fonts.conf"})
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+}
+
 // fontconfig's listing is kept in the machine root: a new process takes it while the files
 // that steered it are as they were, and lists afresh when a font folder or the variable that
 // names the configuration changes.
 TEST_F(SpoolerTest, NewProcessTakesTheKeptListingUntilItsSourcesChange) {
     namespace fs = std::filesystem;
-    const fs::path own = fs::path(Root()) / "fontconfig";
-    fs::create_directories(own / "fonts");
-    std::ofstream(own / "fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (own / "fonts").string()
-        << "</dir><cachedir>" << Root() << "/fontconfig-cache</cachedir></fontconfig>\n";
+    const fs::path own = OwnFontconfig(Root());
     // A listing is kept only when what steered it changed well before it began.
-    auto age = [&] {
-        for (const fs::path& path : {own, own / "fonts", own / "fonts.conf"})
-            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(10));
-    };
+    auto age = [&] { AgeOwnFontconfig(own); };
     age();
     struct Variable {
         explicit Variable(const std::string& file) { setenv("FONTCONFIG_FILE", file.c_str(), 1); }
@@ -321,16 +332,9 @@ TEST_F(SpoolerTest, NewProcessTakesTheKeptMatchesUntilTheirSourcesChange) {
     const fs::path dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const fs::path bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     if (!fs::exists(dejaVu) || !fs::exists(bold)) GTEST_SKIP() << "DejaVu Sans is not installed";
-    const fs::path own = fs::path(Root()) / "fontconfig";
-    fs::create_directories(own / "fonts");
+    const fs::path own = OwnFontconfig(Root());
     fs::copy_file(dejaVu, own / "fonts" / "DejaVuSans.ttf");
-    std::ofstream(own / "fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (own / "fonts").string()
-        << "</dir><cachedir>" << Root() << "/fontconfig-cache</cachedir></fontconfig>\n";
-    auto age = [&] {
-        for (const fs::path& path : {own, own / "fonts", own / "fonts.conf"})
-            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(10));
-    };
+    auto age = [&] { AgeOwnFontconfig(own); };
     auto answer = [&](const char* part) {
         ChildProcess child(part, Root());
         const std::string line = child.ReadLine();

@@ -886,6 +886,18 @@ int64_t NumberFromFile(const std::string& path, const std::string& sql) {
     return n;
 }
 
+// The machine root's registry file made by raw SQL, as an earlier build left it.
+void WriteRawStore(const std::string& root, const std::string& sql) {
+    std::filesystem::create_directories(root + "/system");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
 // A registry store as the earlier registry wrote it, whose triggers moved the versions on and
 // whose keys took their ids from SQLite's sequence: under the user's hive Software\\Vq with the
 // values StatusTool = "idle" and Second = "2" and the sub-key Gone; ids up to 40 were handed
@@ -934,14 +946,7 @@ void WriteEarlierStore(const std::string& root, const std::u16string& user) {
     old += "CREATE TRIGGER version_reg_key_DELETE AFTER DELETE ON reg_key BEGIN" + bump("0") +
            bump("OLD.id") + " END;";
     old += "PRAGMA user_version=2; COMMIT;";
-    std::filesystem::create_directories(root + "/system");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
+    WriteRawStore(root, old);
 }
 
 // Where this store is taken up, its keys, values and their order remain, ids handed out before
@@ -1016,14 +1021,7 @@ void WriteStoreKeyedById(const std::string& root, const std::u16string& user) {
         "INSERT INTO versions(scope, n) VALUES (-3, 50), (-2, 90), (0, 7), (12, 3);"
         "INSERT INTO changes(scope, n, item) VALUES (12, 3, " +
         FoldedHex(u"A") + "); PRAGMA user_version=4; COMMIT;";
-    std::filesystem::create_directories(root + "/system");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((root + "/system/registry.db").c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
+    WriteRawStore(root, old);
 }
 
 // Taken up, such a store reads back every key and value in its order; a key of it is deleted

@@ -558,6 +558,14 @@ class PrinterContextText : public SampleDeviceFonts {
         return CreateDCW(nullptr, u"Office", nullptr,
                          reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     }
+
+    // Ends the context's one page and its document and gives the job's stream as decoded.
+    XldStream FinishAndDecode(HDC dc) {
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        return Decode(OnlyJobBytes());
+    }
 };
 
 TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarries) {
@@ -613,11 +621,7 @@ TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarrie
         SelectObject(dc, old);
         DeleteObject(made);
     }
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-
-    const XldStream stream = Decode(OnlyJobBytes());
+    const XldStream stream = FinishAndDecode(dc);
     size_t run = 0;
     for (const XldOperator& op : stream.operators) {
         const std::string line = Xld_FormatOperator(op);
@@ -676,11 +680,7 @@ TEST_F(PrinterContextText, AlignedAndOpaqueRunsArePlacedAndBackedByTheirMeasured
     }
     SelectObject(dc, old);
     DeleteObject(made);
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-
-    const XldStream stream = Decode(OnlyJobBytes());
+    const XldStream stream = FinishAndDecode(dc);
     std::vector<LONG> cursors;
     std::vector<std::vector<LONG>> boxes;
     for (const XldOperator& op : stream.operators) {
@@ -731,10 +731,7 @@ TEST_F(PrinterContextText, ACharacterThePrinterFontLacksStandsAsItsDefaultCharac
     EXPECT_TRUE(TextOutW(dc, 300, 600, lacking.data(), 3));
     SelectObject(dc, old);
     DeleteObject(made);
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    const XldStream stream = Decode(OnlyJobBytes());
+    const XldStream stream = FinishAndDecode(dc);
     std::vector<std::string> texts;
     for (const XldOperator& op : stream.operators)
         if (Xld_FormatOperator(op).rfind("Text ", 0) == 0) texts.push_back(Xld_FormatOperator(op));
