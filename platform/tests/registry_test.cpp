@@ -428,7 +428,9 @@ TEST_F(Registry, KeysMadeInOneTransactionKeepEveryValueInOrder) {
         const std::u16string name = u"V" + plat::FromUtf8(std::to_string(11 - i));
         ASSERT_EQ(SetDword(first, name.c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
         expected.push_back(name);
-        if (i == 5) ASSERT_EQ(SetText(second, u"Only", u"second"), ERROR_SUCCESS);
+        if (i == 5) {
+            ASSERT_EQ(SetText(second, u"Only", u"second"), ERROR_SUCCESS);
+        }
     }
     ASSERT_EQ(SetText(first, u"v6", u"last"), ERROR_SUCCESS);  // V6's first spelling stays
     ASSERT_EQ(SetBytes(first, nullptr, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
