@@ -3,8 +3,9 @@
 // each access it has and one for each access it does not share. Another process's open that asks
 // for an access held as not shared, or does not share an access held, is refused. The locks
 // belong to the open file description, so they go with its last descriptor, also when the
-// process is killed. Opens and deletes are judged under an exclusive flock of the file (the
-// gate), so two processes that open at once are judged one after the other.
+// process is killed. An open takes its bytes before it looks for a conflicting holder; one that
+// meets a holder, and every delete, is judged under an exclusive flock of the file (the gate), so
+// two processes that conflict are judged one after the other.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -77,6 +78,43 @@ void Hold(int fd, off_t first, off_t count) {
 // The share bytes of a claim, in order: bit i stands for byte kShareBytes + i.
 constexpr int kByteCount = 6;
 
+// Takes the bytes of `holds`, each run of neighbouring bytes by one lock.
+void HoldAll(int fd, unsigned holds) {
+    for (int i = 0; i < kByteCount;) {
+        if (!(holds & (1u << i))) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < kByteCount && (holds & (1u << end)))
+            ++end;
+        Hold(fd, kShareBytes + i, end - i);
+        i = end;
+    }
+}
+
+// Lets every share byte of `fd`'s own description go.
+void Release(int fd) {
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kShareBytes;
+    lock.l_len = kByteCount;
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Whether another description holds a byte of `probes`. Most opens meet no other holder at
+// all: one look over the span of the bytes answers for all of them, and only a span with a
+// holder is looked at byte by byte.
+bool MeetsAHolder(int fd, unsigned probes) {
+    if (!probes) return false;
+    const int first = __builtin_ctz(probes), last = 31 - __builtin_clz(probes);
+    if (!HeldByOthers(fd, kShareBytes + first, last - first + 1)) return false;
+    for (int i = first; i <= last; ++i)
+        if ((probes & (1u << i)) && HeldByOthers(fd, kShareBytes + i)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error) {
@@ -90,33 +128,20 @@ bool ClaimAcrossProcesses(int fd, const Claim& claim, DWORD* error) {
         if (asks) probes |= notShared, holds |= held;
         if (refuses) probes |= held, holds |= notShared;
     }
+    // The bytes are taken before the look for another holder: of two opens at once, the one that
+    // looks last sees the other's bytes, so no two conflicting opens both get in. Most opens meet
+    // no other holder and pass without the gate. One that meets a holder lets its bytes go and is
+    // judged again under the gate, where the same order makes it wait its turn behind any other
+    // open judged there, so that two opens seeing each other's bytes are not both refused.
+    HoldAll(fd, holds);
+    if (!MeetsAHolder(fd, probes)) return true;
+    Release(fd);
     Gate gate(fd);
-    // Most opens meet no other holder at all: one look over the span of the bytes to judge
-    // answers for all of them, and only a span with a holder is looked at byte by byte.
-    if (probes) {
-        const int first = __builtin_ctz(probes), last = 31 - __builtin_clz(probes);
-        if (HeldByOthers(fd, kShareBytes + first, last - first + 1)) {
-            for (int i = first; i <= last; ++i) {
-                if ((probes & (1u << i)) && HeldByOthers(fd, kShareBytes + i)) {
-                    *error = ERROR_SHARING_VIOLATION;
-                    return false;
-                }
-            }
-        }
-    }
-    // Each run of neighbouring bytes is held by one lock.
-    for (int i = 0; i < kByteCount;) {
-        if (!(holds & (1u << i))) {
-            ++i;
-            continue;
-        }
-        int end = i;
-        while (end < kByteCount && (holds & (1u << end)))
-            ++end;
-        Hold(fd, kShareBytes + i, end - i);
-        i = end;
-    }
-    return true;
+    HoldAll(fd, holds);
+    if (!MeetsAHolder(fd, probes)) return true;
+    Release(fd);
+    *error = ERROR_SHARING_VIOLATION;
+    return false;
 }
 
 RemovalCheck::RemovalCheck(const std::string& host, const FileId& id) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -74,12 +75,6 @@ std::u16string RowItem(const std::u16string&) {
     return {};
 }
 
-db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptDrivers() {
-    static auto* kept = new db::KeptReads<std::u16string, PrinterRow, std::u16string>(
-        &SpoolerStore, &PrinterVersion, &PrinterChanges, &RowItem);
-    return *kept;
-}
-
 DWORD LoadPrinter(const std::u16string& key, PrinterRow* row) {
     if (KeptPrinters().Find(key, key, row)) return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
@@ -92,22 +87,37 @@ DWORD LoadPrinter(const std::u16string& key, PrinterRow* row) {
     });
 }
 
+// The driver's part of a printer's row.
+struct DriverPart {
+    std::u16string driverName, dataFile, configFile, driverPath, helpFile, monitorName;
+};
+using SharedDriverPart = std::shared_ptr<const DriverPart>;
+
+// Kept as one shared block: a kept answer is handed out without copying its texts.
+db::KeptReads<std::u16string, SharedDriverPart, std::u16string>& KeptDrivers() {
+    static auto* kept = new db::KeptReads<std::u16string, SharedDriverPart, std::u16string>(
+        &SpoolerStore, &PrinterVersion, &PrinterChanges, &RowItem);
+    return *kept;
+}
+
 // The driver's part of the row only: the model reader asks for it twice per open.
-DWORD LoadDriver(const std::u16string& key, PrinterRow* row) {
-    if (KeptDrivers().Find(key, key, row)) return ERROR_SUCCESS;
+DWORD LoadDriver(const std::u16string& key, SharedDriverPart* part) {
+    if (KeptDrivers().Find(key, key, part)) return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         const db::CommitMark before = t.Mark();
         Stmt s(t,
                "SELECT driver_name, data_file, config_file, driver_path, help_file, monitor_name"
                " FROM printers WHERE key = ?1");
         if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
-        row->driverName = s.ColText(0);
-        row->dataFile = s.ColText(1);
-        row->configFile = s.ColText(2);
-        row->driverPath = s.ColText(3);
-        row->helpFile = s.ColText(4);
-        row->monitorName = s.ColText(5);
-        KeptDrivers().Keep(t, key, key, before, *row);
+        auto read = std::make_shared<DriverPart>();
+        read->driverName = s.ColText(0);
+        read->dataFile = s.ColText(1);
+        read->configFile = s.ColText(2);
+        read->driverPath = s.ColText(3);
+        read->helpFile = s.ColText(4);
+        read->monitorName = s.ColText(5);
+        *part = std::move(read);
+        KeptDrivers().Keep(t, key, key, before, *part);
         return ERROR_SUCCESS;
     });
 }
@@ -497,9 +507,10 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
     if (pEnvironment && plat::CompareNoCase(pEnvironment, kEnvironment) != 0) {
         return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
     }
-    PrinterRow row;
-    DWORD error = LoadDriver(handle->key, &row);
+    SharedDriverPart part;
+    DWORD error = LoadDriver(handle->key, &part);
     if (error != ERROR_SUCCESS) return Fail(error);
+    const DriverPart& row = *part;
     const std::u16string environment(kEnvironment);
     size_t fixed = Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
     return PackAnswer(pDriverInfo, cbBuf, pcbNeeded, fixed, [&](Packer& p) {

@@ -1,5 +1,10 @@
 // Share modes between processes: a second process holds a file as a test asks, and this one
 // opens, deletes and renames it beside it; once the holder is killed its claim is gone.
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <windows.h>
@@ -108,6 +113,49 @@ TEST_F(FileShareAcrossProcesses, AHolderSharingDeletionLetsTheNameGo) {
     EXPECT_TRUE(MoveFileExW(kShared, u"C:\\Data\\Moved.txt", 0));
     EXPECT_TRUE(DeleteFileW(u"C:\\Data\\Moved.txt"));
     EXPECT_TRUE(holder.Passed());
+}
+
+// Two processes opening the file at once, each sharing nothing: exactly one gets it, in every
+// round. Each holds what it got until both have tried, and the two meet at a barrier in shared
+// memory before the open so that their judging overlaps.
+TEST_F(FileShareAcrossProcesses, OfTwoExclusiveOpensAtOnceExactlyOneGetsTheFile) {
+    struct Shared {
+        pthread_barrier_t before, after;
+    };
+    void* memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = static_cast<Shared*>(memory);
+    pthread_barrierattr_t attr;
+    pthread_barrierattr_init(&attr);
+    pthread_barrierattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    pthread_barrier_init(&shared->before, &attr, 2);
+    pthread_barrier_init(&shared->after, &attr, 2);
+    const auto tryOnce = [&] {
+        pthread_barrier_wait(&shared->before);
+        HANDLE h = Open(GENERIC_READ | GENERIC_WRITE, 0);
+        pthread_barrier_wait(&shared->after);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        return true;
+    };
+    constexpr int kRounds = 200;
+    int both = 0, neither = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(tryOnce() ? 0 : 1);
+        const bool parentGot = tryOnce();
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool childGot = WEXITSTATUS(status) == 0;
+        both += parentGot && childGot;
+        neither += !parentGot && !childGot;
+    }
+    EXPECT_EQ(both, 0);
+    EXPECT_EQ(neither, 0);
+    munmap(memory, sizeof(Shared));
 }
 
 }  // namespace

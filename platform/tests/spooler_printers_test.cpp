@@ -171,6 +171,24 @@ TEST_F(SpoolerTest, DriverInfoNamesTheModelAndLibraries) {
         GetPrinterDriverW(h, const_cast<LPWSTR>(u"Windows NT x86"), 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
     ClosePrinter(h);
+
+    // The printer installed again with another model: the next answer names it, and an answer
+    // asked for again is the same.
+    ASSERT_EQ(plat::DeletePrinterByName(u"Office"), 0u);
+    plat::PrinterSetup setup = Setup(u"Office");
+    setup.dataFile = u"OTHER.DDD";
+    ASSERT_EQ(plat::AddTestPrinter(setup), 0u);
+    h = Open(u"Office", 0);
+    ASSERT_NE(h, nullptr);
+    for (int twice = 0; twice < 2; ++twice) {
+        buffer = Query([&](BYTE* b, DWORD n,
+                           DWORD* need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); },
+                       &needed);
+        const auto* three = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+        EXPECT_EQ(Str(three->pDataFile), folder + u"OTHER.DDD");
+        EXPECT_EQ(Str(three->pConfigFile), folder + u"vqprnui.dll");
+    }
+    ClosePrinter(h);
 }
 
 TEST_F(SpoolerTest, EnumeratesLocalPrintersByName) {
