@@ -55,8 +55,7 @@ BENCHMARK(BM_HundredEmptyPagesThroughTheDriver)->Unit(benchmark::kMillisecond);
 // the file closed and unlinked; its log key inserted in one write transaction and deleted in
 // another, in a WAL database with the registry's durability (synchronous=NORMAL) and its bound
 // on the log (copied into the database whenever it holds 480 pages, and cut back to 2 MiB when
-// it starts over: a new process reads the log back whole) and its pages of 1 KiB, on the
-// cheapest table SQLite has.
+// it starts over: a new process reads the log back whole), on the cheapest table SQLite has.
 class RawStoreGroups {
   public:
     RawStoreGroups() {
@@ -65,9 +64,8 @@ class RawStoreGroups {
         if (!mkdtemp(folder_.data())) return;
         ready_ = sqlite3_open((folder_ + "/log.db").c_str(), &db_) == SQLITE_OK &&
                  sqlite3_exec(db_,
-                              "PRAGMA page_size=1024; PRAGMA journal_mode=WAL;"
-                              "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=2097152; "
-                              "PRAGMA wal_autocheckpoint=480;"
+                              "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                              "PRAGMA journal_size_limit=2097152; PRAGMA wal_autocheckpoint=480;"
                               "CREATE TABLE log(name BLOB PRIMARY KEY, stamp BLOB) WITHOUT ROWID",
                               nullptr, nullptr, nullptr) == SQLITE_OK;
         for (auto [sql, stmt] :

@@ -105,14 +105,14 @@ BENCHMARK(BM_KeyCreateSetDelete)->Unit(benchmark::kMicrosecond);
 // Baseline: one row inserted and deleted with raw SQLite, each in a write transaction of its
 // own, in a WAL database with synchronous=NORMAL, statements prepared once, the log copied into
 // the database whenever it holds 480 pages and cut back to 2 MiB when it starts over, the
-// registry's bounds on it, its pages of 1 KiB as the registry's.
+// registry's bounds on it.
 void BM_RawInsertAndDelete(benchmark::State& state) {
     BenchRoot root("bench_registry_raw");
     sqlite3* db = nullptr;
     const std::string path = root.path() + "/raw.db";
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
-                 "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                  "PRAGMA wal_autocheckpoint=480; PRAGMA journal_size_limit=2097152;"
                  "CREATE TABLE entry(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
                  " name BLOB NOT NULL, data BLOB NOT NULL, UNIQUE(parent, name));",

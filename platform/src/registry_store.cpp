@@ -134,10 +134,7 @@ constexpr const char* kSchema[] = {
     // clang-format on
 };
 
-// Pages of 1 KiB: a commit of a key writes two pages of the log (its parent's names, the last
-// values), so every byte of a page is written to the log, synced and copied at a checkpoint for
-// each of the job's many small keys; at 4 KiB most of those bytes were rows no commit changed.
-constexpr db::StoreKind kRegistry = {"registry.db", "PRAGMA page_size=1024", kSchema,
+constexpr db::StoreKind kRegistry = {"registry.db", nullptr, kSchema,
                                      static_cast<int>(std::size(kSchema)), nullptr};
 
 // The stored form of a name as given: its UTF-16LE bytes, which are the host's (le_bytes.h).

@@ -1184,41 +1184,6 @@ TEST_F(Registry, TheLogStaysBoundedOverManyWrites) {
     EXPECT_LE(largest, std::uintmax_t{2} << 20);
 }
 
-// A job logs each of its temporary files as a key with three values made in one commit and
-// deletes the key in another. Each commit logs whole pages, the key's name among its parent's and
-// the values' last page, and every byte of them is written, synced and copied again at the next
-// checkpoint: the pages are small, so that a job of many small keys moves little else.
-TEST_F(Registry, ALoggedFilesTwoCommitsEachLogTwoSmallPages) {
-    HKEY folder = Create(HKEY_LOCAL_MACHINE, u"Software\\Vq\\TempFile");
-    RegCloseKey(folder);
-    const std::string log = Root() + "/system/registry.db-wal";
-    const auto logBytes = [&] {
-        std::error_code ec;
-        return std::filesystem::file_size(log, ec);
-    };
-    const char16_t* path = u"Software\\Vq\\TempFile\\C:/Windows/Temp/KVP1F.tmp";
-    const std::uintmax_t before = logBytes();
-    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
-    HKEY entry = nullptr;
-    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                      nullptr, &entry, nullptr, transaction, nullptr),
-              ERROR_SUCCESS);
-    const FILETIME created{0x01234567, 0x01DB0000};
-    ASSERT_EQ(SetText(entry, nullptr, u"[2026,12/17,02:40:00]"), ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(entry, u"WriterProcess", 4242), ERROR_SUCCESS);
-    ASSERT_EQ(SetBytes(entry, u"WriterCreated", REG_BINARY, &created, sizeof created),
-              ERROR_SUCCESS);
-    RegCloseKey(entry);
-    ASSERT_TRUE(CommitTransaction(transaction));
-    CloseHandle(transaction);
-    const std::uintmax_t added = logBytes();
-    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, path), ERROR_SUCCESS);
-    const std::uintmax_t removed = logBytes();
-    constexpr std::uintmax_t kLoggedPage = 24 + 1024;  // a log frame's header and its page
-    EXPECT_EQ(added - before, 2 * kLoggedPage);
-    EXPECT_EQ(removed - added, 2 * kLoggedPage);
-}
-
 // Runs `check` in a child process for which the machine root is read-only: another user's
 // when this process may write anything (the superuser), else one without write permission.
 // Answers the child's exit code.
