@@ -57,21 +57,23 @@ class Gate {
 
 // Whether an open file description other than the one of `fd` holds a byte of [first, first +
 // count). A file system without these locks holds nothing.
+// A lock record of `type` over `count` bytes from `first`.
+struct flock Span(short type, off_t first, off_t count) {
+    struct flock span {};
+    span.l_type = type;
+    span.l_whence = SEEK_SET;
+    span.l_start = first;
+    span.l_len = count;
+    return span;
+}
+
 bool HeldByOthers(int fd, off_t first, off_t count = 1) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = first;
-    probe.l_len = count;
+    struct flock probe = Span(F_WRLCK, first, count);
     return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void Hold(int fd, off_t first, off_t count) {
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = first;
-    lock.l_len = count;
+    struct flock lock = Span(F_RDLCK, first, count);
     fcntl(fd, F_OFD_SETLK, &lock);
 }
 
@@ -95,11 +97,7 @@ void HoldAll(int fd, unsigned holds) {
 
 // Lets every share byte of `fd`'s own description go.
 void Release(int fd) {
-    struct flock lock {};
-    lock.l_type = F_UNLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kShareBytes;
-    lock.l_len = kByteCount;
+    struct flock lock = Span(F_UNLCK, kShareBytes, kByteCount);
     fcntl(fd, F_OFD_SETLK, &lock);
 }
 

@@ -898,15 +898,17 @@ void WriteRawStore(const std::string& root, const std::string& sql) {
     sqlite3_close(db);
 }
 
+// A key row of the earlier tables: its id, its parent's id, its name as stored and folded.
+std::string EarlierKeyRow(int id, int parent, std::u16string_view name) {
+    return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
+           ", " + FoldedHex(name) + ")";
+}
+
 // A registry store as the earlier registry wrote it, whose triggers moved the versions on and
 // whose keys took their ids from SQLite's sequence: under the user's hive Software\\Vq with the
 // values StatusTool = "idle" and Second = "2" and the sub-key Gone; ids up to 40 were handed
 // out, and a versions row of a deleted key is left over.
 void WriteEarlierStore(const std::string& root, const std::u16string& user) {
-    auto key = [](int id, int parent, std::u16string_view name) {
-        return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
-               ", " + FoldedHex(name) + ")";
-    };
     auto value = [](int id, int key, std::u16string_view name, std::u16string_view text) {
         std::u16string data(text);
         data += u'\0';
@@ -927,9 +929,10 @@ void WriteEarlierStore(const std::string& root, const std::u16string& user) {
         " name BLOB NOT NULL, folded BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
         " UNIQUE(key, folded));"
         "CREATE TABLE versions(scope INTEGER PRIMARY KEY, n INTEGER NOT NULL);";
-    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" + key(1, 0, u"MACHINE") + "," +
-           key(2, 0, u"USERS") + "," + key(10, 2, user) + "," + key(11, 10, u"Software") + "," +
-           key(12, 11, u"Vq") + "," + key(13, 12, u"Gone") + ";";
+    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" +
+           EarlierKeyRow(1, 0, u"MACHINE") + "," + EarlierKeyRow(2, 0, u"USERS") + "," +
+           EarlierKeyRow(10, 2, user) + "," + EarlierKeyRow(11, 10, u"Software") + "," +
+           EarlierKeyRow(12, 11, u"Vq") + "," + EarlierKeyRow(13, 12, u"Gone") + ";";
     old += "INSERT INTO reg_value(id, key, name, folded, type, data) VALUES" +
            value(3, 12, u"StatusTool", u"idle") + "," + value(5, 12, u"Second", u"2") + ";";
     old +=
@@ -991,10 +994,6 @@ TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
 // the user's hive Software\\Vq holds B = "2" written before A = "1", a key Gone and a key Sub
 // with a value of its own.
 void WriteStoreKeyedById(const std::string& root, const std::u16string& user) {
-    auto key = [](int id, int parent, std::u16string_view name) {
-        return "(" + std::to_string(id) + ", " + std::to_string(parent) + ", " + StoredHex(name) +
-               ", " + FoldedHex(name) + ")";
-    };
     auto value = [](int key, int ord, std::u16string_view name, std::u16string_view text) {
         std::u16string data(text);
         data += u'\0';
@@ -1011,9 +1010,11 @@ void WriteStoreKeyedById(const std::string& root, const std::u16string& user) {
         "CREATE TABLE versions(scope INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
         "CREATE TABLE changes(scope INTEGER NOT NULL, n INTEGER NOT NULL, item BLOB NOT NULL,"
         " PRIMARY KEY(scope, n, item)) WITHOUT ROWID;";
-    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" + key(1, 0, u"MACHINE") + "," +
-           key(2, 0, u"USERS") + "," + key(10, 2, user) + "," + key(11, 10, u"Software") + "," +
-           key(12, 11, u"Vq") + "," + key(13, 12, u"Gone") + "," + key(14, 12, u"Sub") + ";";
+    old += "INSERT INTO reg_key(id, parent, name, folded) VALUES" +
+           EarlierKeyRow(1, 0, u"MACHINE") + "," + EarlierKeyRow(2, 0, u"USERS") + "," +
+           EarlierKeyRow(10, 2, user) + "," + EarlierKeyRow(11, 10, u"Software") + "," +
+           EarlierKeyRow(12, 11, u"Vq") + "," + EarlierKeyRow(13, 12, u"Gone") + "," +
+           EarlierKeyRow(14, 12, u"Sub") + ";";
     old += "INSERT INTO reg_value(key, folded, ord, name, type, data) VALUES" +
            value(12, 3, u"B", u"2") + "," + value(12, 7, u"A", u"1") + "," +
            value(14, 5, u"Inner", u"in") + ";";

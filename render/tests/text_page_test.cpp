@@ -559,6 +559,19 @@ class PrinterContextText : public SampleDeviceFonts {
                          reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     }
 
+    // A context of the test's settings with a document of `name` and its first page begun;
+    // null where any step fails.
+    HDC BeginDocumentPage(const char16_t* name) {
+        HDC dc = MakeContext();
+        if (dc == nullptr) return nullptr;
+        DOCINFOW doc{sizeof doc, name, nullptr, nullptr, 0};
+        if (StartDocW(dc, &doc) <= 0 || StartPage(dc) <= 0) {
+            DeleteDC(dc);
+            return nullptr;
+        }
+        return dc;
+    }
+
     // Ends the context's one page and its document and gives the job's stream as decoded.
     XldStream FinishAndDecode(HDC dc) {
         EXPECT_GT(EndPage(dc), 0);
@@ -581,11 +594,8 @@ TEST_F(PrinterContextText, TheMeasuredExtentIsTheSumOfTheAdvancesTheStreamCarrie
         bool printerFont;  // asked for by the printer font's own name
     } cases[] = {{u"Univers", true}, {u"Arial", false}};
     const std::u16string text = u"TILE";
-    HDC dc = MakeContext();
+    HDC dc = BeginDocumentPage(u"Extents");
     ASSERT_NE(dc, nullptr);
-    DOCINFOW doc{sizeof doc, u"Extents", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &doc), 0);
-    ASSERT_GT(StartPage(dc), 0);
     std::vector<LONG> measured;  // of the text less its last character, case by case
     int y = 600;
     for (const auto& c : cases) {
@@ -648,11 +658,8 @@ TEST_F(PrinterContextText, AlignedAndOpaqueRunsArePlacedAndBackedByTheirMeasured
     Set(setting::kNupCount, 1);
     constexpr LONG kEm = 400, kX = 2400;
     const std::u16string text = u"TILE";
-    HDC dc = MakeContext();
+    HDC dc = BeginDocumentPage(u"Aligned");
     ASSERT_NE(dc, nullptr);
-    DOCINFOW doc{sizeof doc, u"Aligned", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &doc), 0);
-    ASSERT_GT(StartPage(dc), 0);
     LOGFONTW font{};
     font.lfHeight = -kEm;
     font.lfWeight = FW_NORMAL;
@@ -708,11 +715,8 @@ TEST_F(PrinterContextText, AlignedAndOpaqueRunsArePlacedAndBackedByTheirMeasured
 // character, as GDI draws a realised font's text, instead of failing the run.
 TEST_F(PrinterContextText, ACharacterThePrinterFontLacksStandsAsItsDefaultCharacter) {
     Set(setting::kNupCount, 1);
-    HDC dc = MakeContext();
+    HDC dc = BeginDocumentPage(u"Default character");
     ASSERT_NE(dc, nullptr);
-    DOCINFOW doc{sizeof doc, u"Default character", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &doc), 0);
-    ASSERT_GT(StartPage(dc), 0);
     LOGFONTW font{};
     font.lfHeight = -200;
     std::copy_n(u"Univers", 7, font.lfFaceName);
