@@ -164,6 +164,9 @@ struct KeyTransaction : plat::KernelObject {
         Parent parent;
         std::vector<std::u16string> names;
         bool setsValue = false;
+        // The key was told new when it was created in the transaction: it must still be new
+        // when the transaction commits.
+        bool toldNew = false;
         std::u16string name;
         DWORD type = 0;
         std::vector<BYTE> data;
@@ -210,7 +213,11 @@ LONG ApplyWrite(Transaction& t, const KeyTransaction::Write& write, bool known, 
         if (!exists) return ERROR_KEY_DELETED;
         from = write.parent.id;
     }
-    if (LONG err = Walk(t, from, write.names, true, key); err != ERROR_SUCCESS) return err;
+    bool made = false;
+    if (LONG err = Walk(t, from, write.names, true, key, &made); err != ERROR_SUCCESS) return err;
+    // Another writer made the key since this transaction was told it was new: the caller took
+    // the key for its own, so the whole transaction is refused, as Windows refuses a conflict.
+    if (write.toldNew && !made && !t.MadeHere(*key)) return ERROR_TRANSACTIONAL_CONFLICT;
     return ApplyWrite(t, write, true, key);
 }
 
@@ -497,22 +504,26 @@ LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/
     } else {
         return ERROR_INVALID_HANDLE;
     }
-    // The key itself is made at the commit, also when no value is set through it.
-    KeyTransaction::Write write;
-    write.parent = created->parent;
-    write.names = created->names;
-    if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
+    // What the registry holds now: the key is new unless it is already there. One look, on a
+    // snapshot of its own, and nothing kept: a key about to be made is asked once. A key told
+    // new is checked again at the commit, where another writer may have made it since.
+    bool toldNew = false;
     if (disposition) {
-        // What the registry holds now: the key is new unless it is already there. One look,
-        // on a snapshot of its own, and nothing kept: a key about to be made is asked once.
         Transaction t(Access::kReadEach);
         KeyId from = 0, id = 0;
         const bool found = t.status() == ERROR_SUCCESS &&
                            Resolve(t, key, false, &from, false) == ERROR_SUCCESS &&
                            Walk(t, from, created->names, false, &id) == ERROR_SUCCESS &&
                            id != plat::registry::kAbsentKey;
-        *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+        toldNew = !found;
     }
+    // The key itself is made at the commit, also when no value is set through it.
+    KeyTransaction::Write write;
+    write.parent = created->parent;
+    write.names = created->names;
+    write.toldNew = toldNew;
+    if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
+    if (disposition) *disposition = toldNew ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     created->transaction = std::move(pending);
     *result = static_cast<HKEY>(plat::InsertHandle(std::move(created)));
     return ERROR_SUCCESS;

@@ -397,6 +397,10 @@ LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child
     return ERROR_SUCCESS;
 }
 
+bool Transaction::MadeHere(KeyId key) const {
+    return std::find(created_.begin(), created_.end(), key) != created_.end();
+}
+
 LONG Transaction::ChildAt(KeyId parent, DWORD index, std::u16string* name) {
     db::Stmt s(t_, "SELECT name FROM reg_key WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?");
     s.Int(1, parent).Int(2, index);

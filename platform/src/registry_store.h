@@ -58,6 +58,8 @@ class Transaction {
     LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
     LONG HasChildren(KeyId key, bool* any);
     LONG DeleteKey(KeyId key);
+    // Whether this transaction made the key.
+    bool MadeHere(KeyId key) const;
 
     // The value's type and bytes (not its name); ERROR_KEY_DELETED when the key itself is gone.
     // Right in a kReadEach transaction too: a key's values go with it, and its id never comes

@@ -321,8 +321,15 @@ int AddLogEntry(const WCHAR* path, bool onlyNew) {
         }
         RegCloseKey(entry);
     }
-    const bool logged = set == ERROR_SUCCESS && CommitTransaction(transaction);
+    bool logged = false, taken = false;
+    if (set == ERROR_SUCCESS) {
+        logged = CommitTransaction(transaction);
+        // Another job made the entry after this one was told it was new: the registry refused
+        // the commit, and the name is that job's.
+        taken = !logged && onlyNew && GetLastError() == ERROR_TRANSACTIONAL_CONFLICT;
+    }
     CloseHandle(transaction);
+    if (taken) return kNameTaken;
     return logged ? 0 : -1;
 }
 
