@@ -303,7 +303,9 @@ const std::string& PathQuery(size_t names, PathAsk ask = kKeyAlone) {
                 " p.id AND c.folded = ?" +
                 std::to_string(n + 2) + ") " + last;
             (*made)[kAndChildren][n] =
-                "SELECT p.id, EXISTS (SELECT 1 FROM reg_key c WHERE c.parent = p.id) " + last;
+                "SELECT p.id, EXISTS (SELECT 1 FROM reg_key c WHERE c.parent = p.id), p.parent,"
+                " EXISTS (SELECT 1 FROM versions v WHERE v.scope = p.id) " +
+                last;
             above = "SELECT id FROM reg_key WHERE parent = (" + above + ") AND folded = ?" +
                     std::to_string(n + 1);
         }
@@ -358,7 +360,7 @@ LONG Transaction::FindPathAndChild(KeyId from, std::span<const std::u16string> n
 }
 
 LONG Transaction::FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
-                                      bool* any) {
+                                      bool* any, KeyPlace* placed) {
     if (names.empty() || names.size() > kMostNestedNames) {
         if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
         return HasChildren(*key, any);
@@ -368,6 +370,7 @@ LONG Transaction::FindPathAndChildren(KeyId from, std::span<const std::u16string
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     *any = s.ColInt(1) != 0;
+    if (placed) *placed = {s.ColInt(2), s.ColInt(3) != 0};
     return ERROR_SUCCESS;
 }
 
@@ -416,21 +419,30 @@ LONG Transaction::HasChildren(KeyId key, bool* any) {
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
 }
 
-LONG Transaction::DeleteKey(KeyId key) {
+LONG Transaction::DeleteKey(KeyId key, const KeyPlace& placed, std::u16string_view name) {
     if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
-    // Its name row is found through its self row, which names its parent and folded name.
-    db::Stmt name(t_,
-                  "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
-                  " reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM ")");
-    if (DWORD error = name.Int(1, key).Run()) return static_cast<LONG>(error);
+    if (placed.parent != 0) {
+        db::Stmt s(t_, "DELETE FROM reg_key WHERE parent = ? AND folded = ?");
+        if (DWORD error = s.Int(1, placed.parent).Blob(2, FoldedName(name)).Run())
+            return static_cast<LONG>(error);
+    } else {
+        // Its name row is found through its self row, which names its parent and folded name.
+        db::Stmt s(t_,
+                   "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
+                   " reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM ")");
+        if (DWORD error = s.Int(1, key).Run()) return static_cast<LONG>(error);
+    }
     if (DWORD error = db::Stmt(t_, "DELETE FROM reg_value WHERE key = ?").Int(1, key).Run()) {
         return static_cast<LONG>(error);
     }
     // Its version becomes -1 for good (see Version). Nor is its log read again: an id never
     // comes back. A key's log is written only beside its versions row, so a key without one (a
-    // key never changed after the commit that made it) has no log to delete.
-    const DWORD versioned =
-        db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Change(ERROR_NOT_FOUND);
+    // key never changed after the commit that made it, as the page store's log keys) has no log
+    // to delete.
+    const DWORD versioned = placed.versioned ? db::Stmt(t_, "DELETE FROM versions WHERE scope = ?")
+                                                   .Int(1, key)
+                                                   .Change(ERROR_NOT_FOUND)
+                                             : ERROR_NOT_FOUND;
     if (versioned == ERROR_SUCCESS) {
         if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
             return static_cast<LONG>(error);
