@@ -314,11 +314,17 @@ const std::string& PathQuery(size_t names, PathAsk ask = kKeyAlone) {
     return (*queries)[ask][names];
 }
 
+// A path's folded names, and a child's after them, kept for the statement they are bound to
+// without a copy (declared before it, so that they outlive it).
+using FoldedPath = std::array<std::string, kMostNestedNames + 1>;
+
 // Binds `from` and the path's folded names from the second parameter on.
-void BindPath(db::Stmt& s, KeyId from, std::span<const std::u16string> names) {
+void BindPath(db::Stmt& s, KeyId from, std::span<const std::u16string> names, FoldedPath& folded) {
     s.Int(1, from);
-    for (size_t i = 0; i < names.size(); ++i)
-        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
+    for (size_t i = 0; i < names.size(); ++i) {
+        folded[i] = FoldedName(names[i]);
+        s.BlobKept(static_cast<int>(i + 2), folded[i]);
+    }
 }
 
 }  // namespace
@@ -335,8 +341,9 @@ LONG Transaction::FindPath(KeyId from, std::span<const std::u16string> names, Ke
         *key = at;
         return ERROR_SUCCESS;
     }
+    FoldedPath folded;
     db::Stmt s(t_, PathQuery(names.size()).c_str());
-    BindPath(s, from, names);
+    BindPath(s, from, names, folded);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     return ERROR_SUCCESS;
@@ -350,9 +357,11 @@ LONG Transaction::FindPathAndChild(KeyId from, std::span<const std::u16string> n
         if (err == ERROR_FILE_NOT_FOUND) *child = 0;
         return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
     }
+    FoldedPath folded;
     db::Stmt s(t_, PathQuery(names.size(), kAndChild).c_str());
-    BindPath(s, from, names);
-    s.Blob(static_cast<int>(names.size() + 2), FoldedName(name));
+    BindPath(s, from, names, folded);
+    folded[names.size()] = FoldedName(name);
+    s.BlobKept(static_cast<int>(names.size() + 2), folded[names.size()]);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     *child = s.ColNull(1) ? 0 : s.ColInt(1);
@@ -365,8 +374,9 @@ LONG Transaction::FindPathAndChildren(KeyId from, std::span<const std::u16string
         if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
         return HasChildren(*key, any);
     }
+    FoldedPath folded;
     db::Stmt s(t_, PathQuery(names.size(), kAndChildren).c_str());
-    BindPath(s, from, names);
+    BindPath(s, from, names, folded);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     *any = s.ColInt(1) != 0;
@@ -389,7 +399,7 @@ LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child
     marksChanged_ = true;
     const std::string folded = FoldedName(name);
     db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
-    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, folded);
+    s.Int(1, id).Int(2, parent).BlobKept(3, StoredName(name)).BlobKept(4, folded);
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
     // Its self row names its parent and folded name (kept in its data).
     held_.push_back({id, std::string(kSelfItem), 0, std::string(StoredName(name)), 0,
@@ -422,8 +432,9 @@ LONG Transaction::HasChildren(KeyId key, bool* any) {
 LONG Transaction::DeleteKey(KeyId key, const KeyPlace& placed, std::u16string_view name) {
     if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
     if (placed.parent != 0) {
+        const std::string folded = FoldedName(name);
         db::Stmt s(t_, "DELETE FROM reg_key WHERE parent = ? AND folded = ?");
-        if (DWORD error = s.Int(1, placed.parent).Blob(2, FoldedName(name)).Run())
+        if (DWORD error = s.Int(1, placed.parent).BlobKept(2, folded).Run())
             return static_cast<LONG>(error);
     } else {
         // Its name row is found through its self row, which names its parent and folded name.
@@ -579,9 +590,10 @@ LONG Transaction::WriteHeldRows() {
         for (size_t i = 0; i < rows; ++i) {
             const HeldRow& row = held_[first + i];
             const int at = static_cast<int>(i * 7);
-            s.Int(at + 1, row.key).Blob(at + 2, row.folded).Int(at + 3, row.ord);
-            s.Blob(at + 4, row.name).Int(at + 5, row.type);
-            s.Blob(at + 6, row.data.data(), row.data.size());
+            // The held rows outlive the statement: they are cleared once all are written.
+            s.Int(at + 1, row.key).BlobKept(at + 2, row.folded).Int(at + 3, row.ord);
+            s.BlobKept(at + 4, row.name).Int(at + 5, row.type);
+            s.BlobKept(at + 6, {reinterpret_cast<const char*>(row.data.data()), row.data.size()});
             if (row.parent) s.Int(at + 7, row.parent);
         }
         if (DWORD error = s.Run()) return static_cast<LONG>(error);
