@@ -296,9 +296,11 @@ int AddLogEntry(const WCHAR* path, bool onlyNew) {
     if (transaction == INVALID_HANDLE_VALUE) return -1;
     HKEY entry = nullptr;
     DWORD disposition = 0;
-    LONG set =
-        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &entry, &disposition, transaction, nullptr);
+    // Only a name that must be this job's own asks whether the entry is new: the registry then
+    // also refuses the commit should another job make the entry in between.
+    LONG set = RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                       KEY_ALL_ACCESS, nullptr, &entry,
+                                       onlyNew ? &disposition : nullptr, transaction, nullptr);
     if (set == ERROR_SUCCESS && onlyNew && disposition == REG_OPENED_EXISTING_KEY) {
         // Another job's file of this name: its entry is left as it is.
         RegCloseKey(entry);

@@ -184,7 +184,7 @@ TEST_F(TempFileTest, ALiveFileIsLoggedUntilItIsDeleted) {
 
 // Another job makes the entry of the name this one was told was new, before this one's commit:
 // the registry refuses the commit, the other job's entry stays as it wrote it, and the file is
-// made under the next name.
+// made under the next name. An entry added without asking whether it is new is written over.
 TEST_F(TempFileTest, ANameAnotherJobLogsBeforeTheCommitIsPassedOver) {
     constexpr DWORD kOtherWriter = 0x4242;
     std::u16string raced;
@@ -219,6 +219,17 @@ TEST_F(TempFileTest, ANameAnotherJobLogsBeforeTheCommitIsPassedOver) {
     for (auto& c : racedPath)
         if (c == u'/') c = u'\\';
     EXPECT_FALSE(Exists(racedPath.c_str()));
+
+    // A log entry added for a name of no choice (the fallback name) takes the entry over.
+    g_beforeCommit = [](const std::u16string& key) {
+        HKEY entry = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &entry, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(entry);
+    };
+    EXPECT_EQ(Out_TempLogAdd(u"D:\\Temp\\KVP12.tmp"), 0);
+    EXPECT_EQ(LogEntry(u"D:/Temp/KVP12.tmp"), u"[2024,03/05,14:07:09]");
 }
 
 TEST_F(TempFileTest, LogKeysNameThePathWithSlashesUnderTheBase) {
