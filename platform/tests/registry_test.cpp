@@ -514,8 +514,9 @@ TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
 
 // A key told new in a transaction must still be new when the transaction commits: where
 // another writer made it in between, the commit is refused as a conflict and writes nothing of
-// the transaction, so the other writer's key and values stay as they were. A key made twice in
-// one transaction is no conflict.
+// the transaction, so the other writer's key and values stay as they were; of two transactions
+// told the same key is new, the later commit is refused. A key made twice in one transaction is
+// no conflict.
 TEST_F(Registry, AKeyToldNewThatAnotherWriterMadeBeforeTheCommitRefusesTheCommit) {
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     HKEY entry = nullptr, beside = nullptr;
@@ -564,6 +565,35 @@ TEST_F(Registry, AKeyToldNewThatAnotherWriterMadeBeforeTheCommitRefusesTheCommit
                                &size),
               ERROR_SUCCESS);
     EXPECT_EQ(writer, 2u);
+    RegCloseKey(seen);
+
+    // Two transactions told the same key is new: the first to commit makes it, the other is
+    // refused.
+    HANDLE first = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HANDLE second = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    DWORD writerOf = 1;
+    for (HANDLE each : {first, second}) {
+        disposition = 0;
+        ASSERT_EQ(
+            RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Both", 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &entry, &disposition, each, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+        EXPECT_EQ(SetDword(entry, u"Writer", writerOf++), ERROR_SUCCESS);
+        RegCloseKey(entry);
+    }
+    EXPECT_TRUE(CommitTransaction(first));
+    EXPECT_FALSE(CommitTransaction(second));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTIONAL_CONFLICT));
+    CloseHandle(first);
+    CloseHandle(second);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Both", 0, KEY_READ, &seen),
+              ERROR_SUCCESS);
+    size = sizeof writer;
+    EXPECT_EQ(RegQueryValueExW(seen, u"Writer", nullptr, nullptr, reinterpret_cast<BYTE*>(&writer),
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(writer, 1u);
     RegCloseKey(seen);
 
     // Told new twice in one transaction: the second create meets the key of the first.
