@@ -160,10 +160,18 @@ struct KeyTransaction : plat::KernelObject {
         KeyId id = 0;
         std::string root;
     };
-    struct Write {
+    // A created key's parent and path, shared by the writes through it rather than copied into
+    // each: the page store's log sets three values through every key it makes.
+    struct Target {
         Parent parent;
         std::vector<std::u16string> names;
+    };
+    struct Write {
+        std::shared_ptr<const Target> target;
         bool setsValue = false;
+        // The key was told new when it was created in the transaction: it must still be new
+        // when the transaction commits.
+        bool toldNew = false;
         std::u16string name;
         DWORD type = 0;
         std::vector<BYTE> data;
@@ -183,13 +191,15 @@ struct KeyTransaction : plat::KernelObject {
 // A key created in a caller's transaction.
 struct TransactedKey : plat::KernelObject {
     std::shared_ptr<KeyTransaction> transaction;
-    KeyTransaction::Parent parent;
-    std::vector<std::u16string> names;
+    std::shared_ptr<const KeyTransaction::Target> target;
 };
 
 bool SameKey(const KeyTransaction::Write& a, const KeyTransaction::Write& b) {
-    return a.parent.predefined == b.parent.predefined && a.parent.id == b.parent.id &&
-           a.parent.root == b.parent.root && a.names == b.names;
+    if (a.target == b.target) return true;
+    const KeyTransaction::Parent& p = a.target->parent;
+    const KeyTransaction::Parent& q = b.target->parent;
+    return p.predefined == q.predefined && p.id == q.id && p.root == q.root &&
+           a.target->names == b.target->names;
 }
 
 // `*key` is the key the write reaches; `known` says it is already that of the write before.
@@ -200,17 +210,22 @@ LONG ApplyWrite(Transaction& t, const KeyTransaction::Write& write, bool known, 
                           static_cast<DWORD>(write.data.size()));
     }
     KeyId from = 0;
-    if (write.parent.predefined) {
-        if (LONG err = Resolve(t, write.parent.predefined, true, &from); err != ERROR_SUCCESS)
-            return err;
+    const KeyTransaction::Parent& parent = write.target->parent;
+    if (parent.predefined) {
+        if (LONG err = Resolve(t, parent.predefined, true, &from); err != ERROR_SUCCESS) return err;
     } else {
-        if (write.parent.root != t.root()) return ERROR_INVALID_HANDLE;
+        if (parent.root != t.root()) return ERROR_INVALID_HANDLE;
         bool exists = false;
-        if (LONG err = t.KeyExists(write.parent.id, &exists); err != ERROR_SUCCESS) return err;
+        if (LONG err = t.KeyExists(parent.id, &exists); err != ERROR_SUCCESS) return err;
         if (!exists) return ERROR_KEY_DELETED;
-        from = write.parent.id;
+        from = parent.id;
     }
-    if (LONG err = Walk(t, from, write.names, true, key); err != ERROR_SUCCESS) return err;
+    bool made = false;
+    if (LONG err = Walk(t, from, write.target->names, true, key, &made); err != ERROR_SUCCESS)
+        return err;
+    // Another writer made the key since this transaction was told it was new: the caller took
+    // the key for its own, so the whole transaction is refused, as Windows refuses a conflict.
+    if (write.toldNew && !made && !t.MadeHere(*key)) return ERROR_TRANSACTIONAL_CONFLICT;
     return ApplyWrite(t, write, true, key);
 }
 
@@ -410,8 +425,7 @@ LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWOR
     if (LONG err = ValueName(valueName, &name); err != ERROR_SUCCESS) return err;
     if (auto transacted = IsPredefined(key) ? nullptr : plat::LookupHandleAs<TransactedKey>(key)) {
         KeyTransaction::Write write;
-        write.parent = transacted->parent;
-        write.names = transacted->names;
+        write.target = transacted->target;
         write.setsValue = true;
         write.name = std::move(name);
         write.type = type;
@@ -487,32 +501,37 @@ LONG WINAPI RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/
     if (subKey && subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
     auto pending = plat::LookupHandleAs<KeyTransaction>(transaction);
     if (!pending) return ERROR_INVALID_HANDLE;
-    auto created = std::make_shared<TransactedKey>();
-    if (LONG err = SplitPath(subKey, &created->names); err != ERROR_SUCCESS) return err;
+    auto target = std::make_shared<KeyTransaction::Target>();
+    if (LONG err = SplitPath(subKey, &target->names); err != ERROR_SUCCESS) return err;
     if (IsPredefined(key)) {
-        created->parent.predefined = key;
+        target->parent.predefined = key;
     } else if (auto open = plat::LookupHandleAs<OpenKey>(key)) {
-        created->parent.id = open->id;
-        created->parent.root = open->root;
+        target->parent.id = open->id;
+        target->parent.root = open->root;
     } else {
         return ERROR_INVALID_HANDLE;
     }
-    // The key itself is made at the commit, also when no value is set through it.
-    KeyTransaction::Write write;
-    write.parent = created->parent;
-    write.names = created->names;
-    if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
+    // What the registry holds now: the key is new unless it is already there. One look, on a
+    // snapshot of its own, and nothing kept: a key about to be made is asked once. A key told
+    // new is checked again at the commit, where another writer may have made it since.
+    bool toldNew = false;
     if (disposition) {
-        // What the registry holds now: the key is new unless it is already there. One look,
-        // on a snapshot of its own, and nothing kept: a key about to be made is asked once.
         Transaction t(Access::kReadEach);
         KeyId from = 0, id = 0;
         const bool found = t.status() == ERROR_SUCCESS &&
                            Resolve(t, key, false, &from, false) == ERROR_SUCCESS &&
-                           Walk(t, from, created->names, false, &id) == ERROR_SUCCESS &&
+                           Walk(t, from, target->names, false, &id) == ERROR_SUCCESS &&
                            id != plat::registry::kAbsentKey;
-        *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+        toldNew = !found;
     }
+    // The key itself is made at the commit, also when no value is set through it.
+    KeyTransaction::Write write;
+    write.target = target;
+    write.toldNew = toldNew;
+    if (LONG err = pending->Add(std::move(write)); err != ERROR_SUCCESS) return err;
+    if (disposition) *disposition = toldNew ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    auto created = std::make_shared<TransactedKey>();
+    created->target = std::move(target);
     created->transaction = std::move(pending);
     *result = static_cast<HKEY>(plat::InsertHandle(std::move(created)));
     return ERROR_SUCCESS;
@@ -557,11 +576,15 @@ LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     KeyId from = 0, id = 0;
     if (LONG err = Resolve(t, key, false, &from); err != ERROR_SUCCESS) return err;
     bool hasChildren = false;
-    if (LONG err = t.FindPathAndChildren(from, names, &id, &hasChildren); err != ERROR_SUCCESS)
+    plat::registry::KeyPlace placed;
+    if (LONG err = t.FindPathAndChildren(from, names, &id, &hasChildren, &placed);
+        err != ERROR_SUCCESS)
         return err;
     // Windows deletes only a leaf; a tree is taken down from its leaves by the caller.
     if (hasChildren) return ERROR_ACCESS_DENIED;
-    if (LONG err = t.DeleteKey(id); err != ERROR_SUCCESS) return err;
+    if (LONG err = t.DeleteKey(id, placed, names.empty() ? std::u16string_view() : names.back());
+        err != ERROR_SUCCESS)
+        return err;
     return t.Commit();
 }
 

@@ -303,7 +303,9 @@ const std::string& PathQuery(size_t names, PathAsk ask = kKeyAlone) {
                 " p.id AND c.folded = ?" +
                 std::to_string(n + 2) + ") " + last;
             (*made)[kAndChildren][n] =
-                "SELECT p.id, EXISTS (SELECT 1 FROM reg_key c WHERE c.parent = p.id) " + last;
+                "SELECT p.id, EXISTS (SELECT 1 FROM reg_key c WHERE c.parent = p.id), p.parent,"
+                " EXISTS (SELECT 1 FROM versions v WHERE v.scope = p.id) " +
+                last;
             above = "SELECT id FROM reg_key WHERE parent = (" + above + ") AND folded = ?" +
                     std::to_string(n + 1);
         }
@@ -312,11 +314,17 @@ const std::string& PathQuery(size_t names, PathAsk ask = kKeyAlone) {
     return (*queries)[ask][names];
 }
 
+// A path's folded names, and a child's after them, kept for the statement they are bound to
+// without a copy (declared before it, so that they outlive it).
+using FoldedPath = std::array<std::string, kMostNestedNames + 1>;
+
 // Binds `from` and the path's folded names from the second parameter on.
-void BindPath(db::Stmt& s, KeyId from, std::span<const std::u16string> names) {
+void BindPath(db::Stmt& s, KeyId from, std::span<const std::u16string> names, FoldedPath& folded) {
     s.Int(1, from);
-    for (size_t i = 0; i < names.size(); ++i)
-        s.Blob(static_cast<int>(i + 2), FoldedName(names[i]));
+    for (size_t i = 0; i < names.size(); ++i) {
+        folded[i] = FoldedName(names[i]);
+        s.BlobKept(static_cast<int>(i + 2), folded[i]);
+    }
 }
 
 }  // namespace
@@ -333,8 +341,9 @@ LONG Transaction::FindPath(KeyId from, std::span<const std::u16string> names, Ke
         *key = at;
         return ERROR_SUCCESS;
     }
+    FoldedPath folded;
     db::Stmt s(t_, PathQuery(names.size()).c_str());
-    BindPath(s, from, names);
+    BindPath(s, from, names, folded);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     return ERROR_SUCCESS;
@@ -348,9 +357,11 @@ LONG Transaction::FindPathAndChild(KeyId from, std::span<const std::u16string> n
         if (err == ERROR_FILE_NOT_FOUND) *child = 0;
         return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
     }
+    FoldedPath folded;
     db::Stmt s(t_, PathQuery(names.size(), kAndChild).c_str());
-    BindPath(s, from, names);
-    s.Blob(static_cast<int>(names.size() + 2), FoldedName(name));
+    BindPath(s, from, names, folded);
+    folded[names.size()] = FoldedName(name);
+    s.BlobKept(static_cast<int>(names.size() + 2), folded[names.size()]);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     *child = s.ColNull(1) ? 0 : s.ColInt(1);
@@ -358,16 +369,18 @@ LONG Transaction::FindPathAndChild(KeyId from, std::span<const std::u16string> n
 }
 
 LONG Transaction::FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
-                                      bool* any) {
+                                      bool* any, KeyPlace* placed) {
     if (names.empty() || names.size() > kMostNestedNames) {
         if (LONG err = FindPath(from, names, key); err != ERROR_SUCCESS) return err;
         return HasChildren(*key, any);
     }
+    FoldedPath folded;
     db::Stmt s(t_, PathQuery(names.size(), kAndChildren).c_str());
-    BindPath(s, from, names);
+    BindPath(s, from, names, folded);
     if (DWORD error = s.Find(ERROR_FILE_NOT_FOUND)) return static_cast<LONG>(error);
     *key = s.ColInt(0);
     *any = s.ColInt(1) != 0;
+    if (placed) *placed = {s.ColInt(2), s.ColInt(3) != 0};
     return ERROR_SUCCESS;
 }
 
@@ -386,7 +399,7 @@ LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child
     marksChanged_ = true;
     const std::string folded = FoldedName(name);
     db::Stmt s(t_, "INSERT INTO reg_key(id, parent, name, folded) VALUES(?, ?, ?, ?)");
-    s.Int(1, id).Int(2, parent).Blob(3, StoredName(name)).Blob(4, folded);
+    s.Int(1, id).Int(2, parent).BlobKept(3, StoredName(name)).BlobKept(4, folded);
     if (DWORD error = s.Run()) return static_cast<LONG>(error);
     // Its self row names its parent and folded name (kept in its data).
     held_.push_back({id, std::string(kSelfItem), 0, std::string(StoredName(name)), 0,
@@ -395,6 +408,10 @@ LONG Transaction::MakeChild(KeyId parent, std::u16string_view name, KeyId* child
     created_.push_back(id);
     *child = id;
     return ERROR_SUCCESS;
+}
+
+bool Transaction::MadeHere(KeyId key) const {
+    return std::find(created_.begin(), created_.end(), key) != created_.end();
 }
 
 LONG Transaction::ChildAt(KeyId parent, DWORD index, std::u16string* name) {
@@ -412,21 +429,31 @@ LONG Transaction::HasChildren(KeyId key, bool* any) {
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
 }
 
-LONG Transaction::DeleteKey(KeyId key) {
+LONG Transaction::DeleteKey(KeyId key, const KeyPlace& placed, std::u16string_view name) {
     if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
-    // Its name row is found through its self row, which names its parent and folded name.
-    db::Stmt name(t_,
-                  "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
-                  " reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM ")");
-    if (DWORD error = name.Int(1, key).Run()) return static_cast<LONG>(error);
+    if (placed.parent != 0) {
+        const std::string folded = FoldedName(name);
+        db::Stmt s(t_, "DELETE FROM reg_key WHERE parent = ? AND folded = ?");
+        if (DWORD error = s.Int(1, placed.parent).BlobKept(2, folded).Run())
+            return static_cast<LONG>(error);
+    } else {
+        // Its name row is found through its self row, which names its parent and folded name.
+        db::Stmt s(t_,
+                   "DELETE FROM reg_key WHERE (parent, folded) = (SELECT parent, data FROM"
+                   " reg_value WHERE key = ? AND folded = " VQ_SELF_ITEM ")");
+        if (DWORD error = s.Int(1, key).Run()) return static_cast<LONG>(error);
+    }
     if (DWORD error = db::Stmt(t_, "DELETE FROM reg_value WHERE key = ?").Int(1, key).Run()) {
         return static_cast<LONG>(error);
     }
     // Its version becomes -1 for good (see Version). Nor is its log read again: an id never
     // comes back. A key's log is written only beside its versions row, so a key without one (a
-    // key never changed after the commit that made it) has no log to delete.
-    const DWORD versioned =
-        db::Stmt(t_, "DELETE FROM versions WHERE scope = ?").Int(1, key).Change(ERROR_NOT_FOUND);
+    // key never changed after the commit that made it, as the page store's log keys) has no log
+    // to delete.
+    const DWORD versioned = placed.versioned ? db::Stmt(t_, "DELETE FROM versions WHERE scope = ?")
+                                                   .Int(1, key)
+                                                   .Change(ERROR_NOT_FOUND)
+                                             : ERROR_NOT_FOUND;
     if (versioned == ERROR_SUCCESS) {
         if (DWORD error = db::Stmt(t_, "DELETE FROM changes WHERE scope = ?").Int(1, key).Run())
             return static_cast<LONG>(error);
@@ -563,9 +590,10 @@ LONG Transaction::WriteHeldRows() {
         for (size_t i = 0; i < rows; ++i) {
             const HeldRow& row = held_[first + i];
             const int at = static_cast<int>(i * 7);
-            s.Int(at + 1, row.key).Blob(at + 2, row.folded).Int(at + 3, row.ord);
-            s.Blob(at + 4, row.name).Int(at + 5, row.type);
-            s.Blob(at + 6, row.data.data(), row.data.size());
+            // The held rows outlive the statement: they are cleared once all are written.
+            s.Int(at + 1, row.key).BlobKept(at + 2, row.folded).Int(at + 3, row.ord);
+            s.BlobKept(at + 4, row.name).Int(at + 5, row.type);
+            s.BlobKept(at + 6, {reinterpret_cast<const char*>(row.data.data()), row.data.size()});
             if (row.parent) s.Int(at + 7, row.parent);
         }
         if (DWORD error = s.Run()) return static_cast<LONG>(error);

@@ -29,6 +29,13 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// Where a key was found by its path: the key it hangs below and whether it has a versions row
+// (it was changed after the commit that made it); a parent of 0 tells nothing.
+struct KeyPlace {
+    KeyId parent = 0;
+    bool versioned = true;
+};
+
 // One call's transaction on the registry of the current machine root (see db::Transaction).
 // Every operation answers a Win32 error, the layer's error when the database fails; on a
 // machine root this process cannot write, reads work and writes answer ERROR_ACCESS_DENIED.
@@ -48,16 +55,21 @@ class Transaction {
     // is 0 where it has none.
     LONG FindPathAndChild(KeyId from, std::span<const std::u16string> names,
                           std::u16string_view name, KeyId* key, KeyId* child);
-    // In one query, the key at the end of `names` (as FindPath) and whether it has sub-keys.
+    // In one query, the key at the end of `names` (as FindPath) and whether it has sub-keys,
+    // with, where the query could tell, where it hangs.
     LONG FindPathAndChildren(KeyId from, std::span<const std::u16string> names, KeyId* key,
-                             bool* any);
+                             bool* any, KeyPlace* placed = nullptr);
     LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
     // Makes `name` below `parent`, which has no child of that name.
     LONG MakeChild(KeyId parent, std::u16string_view name, KeyId* child);
     // Sub-keys in the order of their case-folded names, as Windows lists them.
     LONG ChildAt(KeyId parent, DWORD index, std::u16string* name);
     LONG HasChildren(KeyId key, bool* any);
-    LONG DeleteKey(KeyId key);
+    // Deletes the key and its values; `placed` (with its parent known) and `name`, its last
+    // name, spare the look at its own row for its name row and at its versions.
+    LONG DeleteKey(KeyId key, const KeyPlace& placed = {}, std::u16string_view name = {});
+    // Whether this transaction made the key.
+    bool MadeHere(KeyId key) const;
 
     // The value's type and bytes (not its name); ERROR_KEY_DELETED when the key itself is gone.
     // Right in a kReadEach transaction too: a key's values go with it, and its id never comes

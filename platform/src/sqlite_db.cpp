@@ -491,6 +491,15 @@ Stmt& Stmt::Blob(int index, const void* data, size_t size) {
     return *this;
 }
 
+Stmt& Stmt::BlobKept(int index, std::string_view bytes) {
+    static const char kEmpty = 0;
+    if (stmt_) {
+        sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
+                            SQLITE_STATIC);
+    }
+    return *this;
+}
+
 Stmt& Stmt::Text(int index, std::u16string_view text) {
     if (stmt_) {
         sqlite3_bind_text64(stmt_, index, reinterpret_cast<const char*>(text.data()),

@@ -155,6 +155,8 @@ class Stmt {
     Stmt& Blob(int index, std::string_view bytes) {
         return Blob(index, bytes.data(), bytes.size());
     }
+    // Bound without a copy: the bytes must outlive the statement (declared before it).
+    Stmt& BlobKept(int index, std::string_view bytes);
     Stmt& Text(int index, std::u16string_view text);
 
     // Steps once: true with a row; false at the end or on failure (then error() tells).

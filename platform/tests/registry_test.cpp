@@ -512,6 +512,109 @@ TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
     RegCloseKey(software);
 }
 
+// A key told new in a transaction must still be new when the transaction commits: where
+// another writer made it in between, the commit is refused as a conflict and writes nothing of
+// the transaction, so the other writer's key and values stay as they were; of two transactions
+// told the same key is new, the later commit is refused. A key made twice in one transaction is
+// no conflict.
+TEST_F(Registry, AKeyToldNewThatAnotherWriterMadeBeforeTheCommitRefusesTheCommit) {
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY entry = nullptr, beside = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Name", 0, nullptr, 0,
+                                      KEY_ALL_ACCESS, nullptr, &entry, &disposition, transaction,
+                                      nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    ASSERT_EQ(
+        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Beside", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &beside, nullptr, transaction, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(SetText(entry, nullptr, u"mine"), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(entry, u"Writer", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(beside, u"Writer", 1), ERROR_SUCCESS);
+
+    HKEY other = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\log\\NAME");
+    ASSERT_EQ(SetDword(other, u"Writer", 2), ERROR_SUCCESS);
+    RegCloseKey(other);
+
+    SetLastError(0);
+    EXPECT_FALSE(CommitTransaction(transaction));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTIONAL_CONFLICT));
+    RegCloseKey(entry);
+    RegCloseKey(beside);
+    CloseHandle(transaction);
+    HKEY log = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log", 0, KEY_READ, &log),
+              ERROR_SUCCESS);
+    WCHAR name[16];
+    DWORD length = 16;
+    EXPECT_EQ(RegEnumKeyExW(log, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"NAME");
+    length = 16;
+    EXPECT_EQ(RegEnumKeyExW(log, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    RegCloseKey(log);
+    HKEY seen = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Name", 0, KEY_READ, &seen),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(seen), Names{u"Writer"});
+    DWORD writer = 0, size = sizeof writer;
+    EXPECT_EQ(RegQueryValueExW(seen, u"Writer", nullptr, nullptr, reinterpret_cast<BYTE*>(&writer),
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(writer, 2u);
+    RegCloseKey(seen);
+
+    // Two transactions told the same key is new: the first to commit makes it, the other is
+    // refused.
+    HANDLE first = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HANDLE second = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    DWORD writerOf = 1;
+    for (HANDLE each : {first, second}) {
+        disposition = 0;
+        ASSERT_EQ(
+            RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Both", 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &entry, &disposition, each, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+        EXPECT_EQ(SetDword(entry, u"Writer", writerOf++), ERROR_SUCCESS);
+        RegCloseKey(entry);
+    }
+    EXPECT_TRUE(CommitTransaction(first));
+    EXPECT_FALSE(CommitTransaction(second));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TRANSACTIONAL_CONFLICT));
+    CloseHandle(first);
+    CloseHandle(second);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Both", 0, KEY_READ, &seen),
+              ERROR_SUCCESS);
+    size = sizeof writer;
+    EXPECT_EQ(RegQueryValueExW(seen, u"Writer", nullptr, nullptr, reinterpret_cast<BYTE*>(&writer),
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(writer, 1u);
+    RegCloseKey(seen);
+
+    // Told new twice in one transaction: the second create meets the key of the first.
+    transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        disposition = 0;
+        ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Twice", 0, nullptr,
+                                          0, KEY_ALL_ACCESS, nullptr, &entry, &disposition,
+                                          transaction, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(SetDword(entry, i == 0 ? u"First" : u"Second", 1), ERROR_SUCCESS);
+        RegCloseKey(entry);
+    }
+    EXPECT_TRUE(CommitTransaction(transaction));
+    CloseHandle(transaction);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Twice", 0, KEY_READ, &seen),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(seen), (Names{u"First", u"Second"}));
+    RegCloseKey(seen);
+}
+
 TEST_F(Registry, PathAndHandleErrors) {
     HKEY key = reinterpret_cast<HKEY>(0x1234);
     HKEY untouched = key;

@@ -296,9 +296,11 @@ int AddLogEntry(const WCHAR* path, bool onlyNew) {
     if (transaction == INVALID_HANDLE_VALUE) return -1;
     HKEY entry = nullptr;
     DWORD disposition = 0;
-    LONG set =
-        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &entry, &disposition, transaction, nullptr);
+    // Only a name that must be this job's own asks whether the entry is new: the registry then
+    // also refuses the commit should another job make the entry in between.
+    LONG set = RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                       KEY_ALL_ACCESS, nullptr, &entry,
+                                       onlyNew ? &disposition : nullptr, transaction, nullptr);
     if (set == ERROR_SUCCESS && onlyNew && disposition == REG_OPENED_EXISTING_KEY) {
         // Another job's file of this name: its entry is left as it is.
         RegCloseKey(entry);
@@ -321,8 +323,15 @@ int AddLogEntry(const WCHAR* path, bool onlyNew) {
         }
         RegCloseKey(entry);
     }
-    const bool logged = set == ERROR_SUCCESS && CommitTransaction(transaction);
+    bool logged = false, taken = false;
+    if (set == ERROR_SUCCESS) {
+        logged = CommitTransaction(transaction);
+        // Another job made the entry after this one was told it was new: the registry refused
+        // the commit, and the name is that job's.
+        taken = !logged && onlyNew && GetLastError() == ERROR_TRANSACTIONAL_CONFLICT;
+    }
     CloseHandle(transaction);
+    if (taken) return kNameTaken;
     return logged ? 0 : -1;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "child_process.h"
 #include "core/services/flavour.h"
@@ -48,6 +50,38 @@ bool Exists(const WCHAR* path) {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The test program is linked with the page store's two transaction calls wrapped, so that a
+// test can act as another writer between a transacted create and its commit: `g_beforeCommit`
+// runs once, before the next commit, with the path of the last key created in a transaction.
+std::u16string g_lastTransactedKey;
+std::function<void(const std::u16string& key)> g_beforeCommit;
+
+}  // namespace
+
+extern "C" {
+LONG WINAPI __real_RegCreateKeyTransactedW(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM,
+                                           struct _SECURITY_ATTRIBUTES*, PHKEY, LPDWORD, HANDLE,
+                                           PVOID);
+BOOL WINAPI __real_CommitTransaction(HANDLE);
+
+LONG WINAPI __wrap_RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD reserved,
+                                           LPWSTR keyClass, DWORD options, REGSAM access,
+                                           struct _SECURITY_ATTRIBUTES* security, PHKEY result,
+                                           LPDWORD disposition, HANDLE transaction,
+                                           PVOID extended) {
+    g_lastTransactedKey = subKey ? subKey : u"";
+    return __real_RegCreateKeyTransactedW(key, subKey, reserved, keyClass, options, access,
+                                          security, result, disposition, transaction, extended);
+}
+
+BOOL WINAPI __wrap_CommitTransaction(HANDLE transaction) {
+    if (auto before = std::exchange(g_beforeCommit, nullptr)) before(g_lastTransactedKey);
+    return __real_CommitTransaction(transaction);
+}
+}  // extern "C"
+
+namespace {
+
 class TempFileTest : public PrinterTest {
   protected:
     void SetUp() override {
@@ -58,6 +92,7 @@ class TempFileTest : public PrinterTest {
         ASSERT_EQ(Out_TempFileInit(&file_, 0, nullptr), 0);
     }
     void TearDown() override {
+        g_beforeCommit = nullptr;
         Out_TempFileDelete(&file_);
         PrinterTest::TearDown();
     }
@@ -145,6 +180,56 @@ TEST_F(TempFileTest, ALiveFileIsLoggedUntilItIsDeleted) {
     EXPECT_EQ(Out_TempFileWrite(&file_, &byte, 1), -1);
     EXPECT_EQ(Out_TempFileSeekEnd(&file_), -1);
     EXPECT_EQ(Out_TempFileDelete(&file_), 0);  // nothing left to delete
+}
+
+// Another job makes the entry of the name this one was told was new, before this one's commit:
+// the registry refuses the commit, the other job's entry stays as it wrote it, and the file is
+// made under the next name. An entry added without asking whether it is new is written over.
+TEST_F(TempFileTest, ANameAnotherJobLogsBeforeTheCommitIsPassedOver) {
+    constexpr DWORD kOtherWriter = 0x4242;
+    std::u16string raced;
+    g_beforeCommit = [&](const std::u16string& key) {
+        raced = key;
+        HKEY entry = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &entry, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(entry, u"WriterProcess", 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&kOtherWriter), sizeof kOtherWriter),
+                  ERROR_SUCCESS);
+        RegCloseKey(entry);
+    };
+    ASSERT_EQ(Out_TempFileCreate(&file_), 0);
+    ASSERT_EQ(raced.rfind(kLogFolder, 0), 0u) << plat::ToUtf8(raced);
+    const std::u16string racedName = raced.substr(kLogFolder.size());
+    EXPECT_NE(racedName, Slashed(file_.path));
+    EXPECT_EQ(LogEntry(Slashed(file_.path)), u"[2024,03/05,14:07:09]");
+
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, raced.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+    DWORD writer = 0, bytes = sizeof writer;
+    EXPECT_EQ(RegQueryValueExW(entry, u"WriterProcess", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&writer), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(writer, kOtherWriter);
+    EXPECT_EQ(RegQueryValueExW(entry, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(entry);
+    std::u16string racedPath = racedName;
+    for (auto& c : racedPath)
+        if (c == u'/') c = u'\\';
+    EXPECT_FALSE(Exists(racedPath.c_str()));
+
+    // A log entry added for a name of no choice (the fallback name) takes the entry over.
+    g_beforeCommit = [](const std::u16string& key) {
+        HKEY entry = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &entry, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(entry);
+    };
+    EXPECT_EQ(Out_TempLogAdd(u"D:\\Temp\\KVP12.tmp"), 0);
+    EXPECT_EQ(LogEntry(u"D:/Temp/KVP12.tmp"), u"[2024,03/05,14:07:09]");
 }
 
 TEST_F(TempFileTest, LogKeysNameThePathWithSlashesUnderTheBase) {
