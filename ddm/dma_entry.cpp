@@ -2,6 +2,7 @@
 // entry routine has nothing to do; the engine's own symbols stay hidden (see CMakeLists.txt).
 // The two raw entries answer the common reads and writes in their own body.
 #include "ddm/shared/export_guard.h"
+#include "processor_features.h"
 #include "value_access.h"
 #include "value_access_quick.h"
 #include "vqddm.h"
@@ -29,29 +30,20 @@ template <DdmAvx2 kAvx2>
 }
 
 #if defined(VQ_DDM_AVX2)
-// Run while the library is bound, before any constructor: they ask the processor themselves.
+// Run while the library is bound, before any constructor.
 extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&GetValueOn<DdmAvx2::kAsk>)
 Ddm_ChooseGetValue() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") == 0 || __builtin_cpu_supports("bmi") == 0) {
-        return GetValueOn<DdmAvx2::kAsk>;
-    }
-    if (__builtin_cpu_supports("avx512bw") == 0 || __builtin_cpu_supports("avx512vl") == 0) {
-        return GetValueOn<DdmAvx2::kKnown>;
-    }
+    const DdmProcessor processor = Ddm_AskProcessor();
+    if (!processor.avx2) return GetValueOn<DdmAvx2::kAsk>;
+    if (!processor.avx512) return GetValueOn<DdmAvx2::kKnown>;
     // The first processors with AVX-512 lower the core's clock for a while after a 512-bit
     // instruction, every program's work on it slower; they count in 32-byte registers.
-    const bool clockDrops = __builtin_cpu_is("skylake-avx512") != 0 ||
-                            __builtin_cpu_is("cascadelake") != 0 ||
-                            __builtin_cpu_is("cooperlake") != 0;
-    return clockDrops ? GetValueOn<DdmAvx2::kKnownAvx512> : GetValueOn<DdmAvx2::kKnownAvx512Wide>;
+    return processor.clockDrops ? GetValueOn<DdmAvx2::kKnownAvx512>
+                                : GetValueOn<DdmAvx2::kKnownAvx512Wide>;
 }
 extern "C" __attribute__((no_sanitize("address", "undefined"))) decltype(&SetValueOn<DdmAvx2::kAsk>)
 Ddm_ChooseSetValue() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0
-               ? SetValueOn<DdmAvx2::kKnown>
-               : SetValueOn<DdmAvx2::kAsk>;
+    return Ddm_AskProcessor().avx2 ? SetValueOn<DdmAvx2::kKnown> : SetValueOn<DdmAvx2::kAsk>;
 }
 #endif
 

@@ -23,6 +23,7 @@
 
 #include "finishing_map.h"
 #include "plat/le_bytes.h"
+#include "processor_features.h"
 #include "value_access_quick.h"
 
 using le::Load16;
@@ -346,10 +347,7 @@ inline std::int32_t Deliver(const DdmAccess& a, const std::uint8_t* field, std::
 
 #if defined(VQ_DDM_AVX2)
 // Settled when the library loads, so a call tests one byte of its own.
-const bool kDdmHaveAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0;
-}();
+const bool kDdmHaveAvx2 = Ddm_AskProcessor().avx2;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Spooler forms. Every call enumerates the forms anew, so nothing here is cached but the size of
-// the last answer, and calls from several threads are independent.
+// the last answer and how many built-in forms lead the list, and calls from several threads are
+// independent.
 #include "core/services/spooler_forms.h"
 
 #include <array>
@@ -14,6 +15,20 @@ namespace {
 // The size of the forms the spooler answered last.
 std::atomic<DWORD> g_lastFormsSize{0};
 std::atomic<DWORD> g_lastInfo2Size{0};
+// How many forms at the head of the list were built in at an enumeration. The built-in forms are
+// the print server's own: none can be added, deleted or moved, so form n up to this number stays
+// built in and needs no new enumeration (a page event asks at every page).
+std::atomic<DWORD> g_builtinLead{0};
+
+void NoteBuiltinLead(const FORM_INFO_1W* forms, DWORD count) {
+    DWORD lead = 0;
+    while (lead < count && (forms[lead].Flags & FORM_BUILTIN))
+        ++lead;
+    DWORD known = g_builtinLead.load(std::memory_order_relaxed);
+    while (lead > known &&
+           !g_builtinLead.compare_exchange_weak(known, lead, std::memory_order_relaxed)) {
+    }
+}
 
 struct TrayRow {
     WORD tray;
@@ -53,6 +68,7 @@ Listed ListForms(HANDLE printer, GlobalPtr<FORM_INFO_1W>* block, DWORD* needed, 
         if (EnumFormsW(printer, 1, reinterpret_cast<BYTE*>(block->get()), offered, needed, count)) {
             if (!*block) return Listed::kNone;  // no forms at all: nothing to ask for
             g_lastFormsSize.store(offered, std::memory_order_relaxed);
+            NoteBuiltinLead(block->get(), *count);
             return *count ? Listed::kForms : Listed::kNone;
         }
         *count = 0;
@@ -84,6 +100,7 @@ int Prd_EnumForms(HANDLE printer, FORM_INFO_1W** forms, DWORD* needed, DWORD* co
 }
 
 int Prd_IsBuiltinForm(HANDLE printer, DWORD n) {
+    if (printer && n != 0 && n <= g_builtinLead.load(std::memory_order_relaxed)) return 1;
     FORM_INFO_1W* raw = nullptr;
     DWORD needed = 0, count = 0;
     if (n == 0 || Prd_EnumForms(printer, &raw, &needed, &count) != kPrdOk) return 0;

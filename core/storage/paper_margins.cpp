@@ -39,14 +39,12 @@ int FirstEntry(const MarginHolder* holder, WORD paperCode) {
 MarginHolder* Usr_LoadMarginArray(HANDLE printer) {
     auto* holder = static_cast<MarginHolder*>(GlobalAlloc(GPTR, sizeof(MarginHolder)));
     if (!holder) return nullptr;
-    DWORD length = 0;
-    if (Prd_ReadIndexedData(printer, kPrdPaperMarginArray, nullptr, &length) != 1 || length == 0)
-        return holder;
-    auto* bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, length));
-    if (!bytes) return holder;
-    DWORD read = length;
+    // The page event reads the array at every page: its size is asked once, not again before
+    // the chunks.
+    BYTE* bytes = nullptr;
+    DWORD read = 0;
     // A partial entry at the end is dropped: the count is whole entries only.
-    if (Prd_ReadIndexedData(printer, kPrdPaperMarginArray, bytes, &read) != 1 ||
+    if (Prd_ReadIndexedDataAlloc(printer, kPrdPaperMarginArray, &bytes, &read) != 1 ||
         read / kEntryBytes == 0) {
         GlobalFree(bytes);
         return holder;

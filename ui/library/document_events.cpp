@@ -14,6 +14,7 @@
 #include "core/model/form_papers.h"
 #include "core/model/model_file.h"
 #include "core/model/model_queries.h"
+#include "core/services/spooler_forms.h"
 #include "core/services/sys_locale.h"
 #include "core/services/sys_locks.h"
 #include "core/services/sys_text.h"
@@ -554,6 +555,28 @@ int Ui_GetPaperMargins(HANDLE printer, WORD paperCode, int useUserMargins, WORD 
     return 0;
 }
 
+namespace {
+
+// The model's paper code of form n, as Prd_FormToOpenModelPaperCode answers it for the record's
+// model. A built-in form's answer is kept in the record for the pages after it: the list is
+// then not read again at every page.
+bool PagePaperCode(HANDLE printer, DocEventRecord* r, DWORD form, LONG* code) {
+    const bool builtin = r && r->model && Prd_IsBuiltinForm(printer, form) == 1;
+    if (builtin && r->keptForm == form) {
+        *code = r->keptPaperCode;
+        return true;
+    }
+    if (Prd_FormToOpenModelPaperCode(printer, r ? r->model : nullptr, form, code) != 1)
+        return false;
+    if (builtin) {
+        r->keptForm = form;
+        r->keptPaperCode = *code;
+    }
+    return true;
+}
+
+}  // namespace
+
 int Ui_SendPageMargins(HANDLE printer, HDC dc) {
     if (!dc) return kUiFailed;
     BYTE settings[kSettingsContainerSize];
@@ -563,12 +586,11 @@ int Ui_SendPageMargins(HANDLE printer, HDC dc) {
         kNoModelPaper,
         {kDefaultMarginTenths, kDefaultMarginTenths, kDefaultMarginTenths, kDefaultMarginTenths}};
     const auto form = static_cast<SHORT>(Number(setting::kPaperSize, settings, nullptr));
-    LONG code = 0;
     WORD margins[4];
     // The model the DC's record holds open answers as a new open of it would, without the open.
-    const DocEventRecord* r = Ui_FindDocEventRecord(printer);
-    if (Prd_FormToOpenModelPaperCode(printer, r ? r->model : nullptr, static_cast<DWORD>(form),
-                                     &code) == 1 &&
+    DocEventRecord* r = Ui_FindDocEventRecord(printer);
+    LONG code = 0;
+    if (PagePaperCode(printer, r, static_cast<DWORD>(form), &code) &&
         Ui_GetPaperMargins(printer, static_cast<WORD>(code),
                            Number(setting::kMarginOrientation, settings, nullptr) & 0xFF,
                            margins) == 0) {

@@ -64,6 +64,10 @@ struct DocEventRecord {
     // list, read at the push; none when the printer has none.
     BYTE* faxDestinations;
     DWORD faxDestinationsBytes;
+    // The paper code of the built-in form the last page asked for (0: none). A built-in form's
+    // number and name are fixed and the record's model never changes, so the code stays right.
+    DWORD keptForm;
+    LONG keptPaperCode;
     DocEventRecord* next;
 };
 
