@@ -55,6 +55,14 @@ uint32_t StartUnique() {
 bool EnsureFolder(std::u16string_view windowsPath, DWORD* error) {
     std::u16string path(windowsPath);
     std::string host;
+    // A job asks for the temporary folder for every page's file: a folder there as written is
+    // told by one look, where the mapping opens and looks at it. Only whether to make it is
+    // decided here, and the making would follow a link on the way as this look does.
+    struct stat there;
+    if (LexicalHostPath(path, &host, error) && stat(host.c_str(), &there) == 0 &&
+        S_ISDIR(there.st_mode)) {
+        return true;
+    }
     PathLookup lookup;
     if (!MapFilePath(path.c_str(), &host, error, &lookup)) return false;
     if (lookup.found && S_ISDIR(lookup.facts.st_mode)) return true;
