@@ -55,13 +55,18 @@ uint32_t StartUnique() {
 bool EnsureFolder(std::u16string_view windowsPath, DWORD* error) {
     std::u16string path(windowsPath);
     std::string host;
-    // A job asks for the temporary folder for every page's file: a folder there as written is
-    // told by one look, where the mapping opens and looks at it. Only whether to make it is
-    // decided here, and the making would follow a link on the way as this look does.
-    struct stat there;
-    if (LexicalHostPath(path, &host, error) && stat(host.c_str(), &there) == 0 &&
-        S_ISDIR(there.st_mode)) {
-        return true;
+    // A job asks for the temporary folder for every page's file: a folder there as written,
+    // reached without a link, is told by opening it as a folder, where the mapping's look also
+    // takes its facts. Anything else is left to that look, which refuses a link on the way.
+    if (LexicalHostPath(path, &host, error)) {
+        open_how how{};
+        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long there = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+        if (there >= 0) {
+            close(static_cast<int>(there));
+            return true;
+        }
     }
     PathLookup lookup;
     if (!MapFilePath(path.c_str(), &host, error, &lookup)) return false;

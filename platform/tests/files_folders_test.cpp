@@ -41,6 +41,20 @@ TEST_F(Folders, FixedFoldersAnswerWithTheSizeQueryRule) {
     }
 }
 
+// A fixed folder reached through a link is refused as every other path through one is, also
+// once it has been answered before.
+TEST_F(Folders, AFixedFolderThroughALinkIsRefused) {
+    WCHAR buf[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, buf), 0u);
+    const std::string elsewhere = Root() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(Root() + "/c/Windows", elsewhere + "/Windows");
+    std::filesystem::create_directory_symlink(elsewhere + "/Windows", Root() + "/c/Windows");
+    ASSERT_TRUE(std::filesystem::is_directory(Root() + "/c/Windows/Temp"));
+    EXPECT_EQ(GetTempPathW(MAX_PATH, buf), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 TEST_F(Folders, TempFileNamesAreUniqueAndCreatedWhenTheNumberIsZero) {
     WCHAR folder[MAX_PATH];
     ASSERT_EQ(GetTempPathW(MAX_PATH, folder), 16u);
