@@ -55,6 +55,19 @@ uint32_t StartUnique() {
 bool EnsureFolder(std::u16string_view windowsPath, DWORD* error) {
     std::u16string path(windowsPath);
     std::string host;
+    // A job asks for the temporary folder for every page's file: a folder there as written,
+    // reached without a link, is told by opening it as a folder, where the mapping's look also
+    // takes its facts. Anything else is left to that look, which refuses a link on the way.
+    if (LexicalHostPath(path, &host, error)) {
+        open_how how{};
+        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long there = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+        if (there >= 0) {
+            close(static_cast<int>(there));
+            return true;
+        }
+    }
     PathLookup lookup;
     if (!MapFilePath(path.c_str(), &host, error, &lookup)) return false;
     if (lookup.found && S_ISDIR(lookup.facts.st_mode)) return true;
@@ -113,9 +126,28 @@ class FolderNames {
     // Whether a name of the folder equals `folded` without case.
     bool Taken(const std::u16string& folded) const { return folded_.count(folded) != 0; }
 
+    // Whether the names kept are those of `folder` (host path), as far as the watch knows
+    // without asking the host.
+    bool Watching(const std::string& folder) const {
+        return !forked_ && watch_ >= 0 && folder == folder_;
+    }
+
+    // Right after `name` was made in `folder` by an exclusive create: whether another name of
+    // the folder equals it in any case. The create's own event must come through the watch in
+    // this drain, which shows the watched folder is the one the path leads to now; without it
+    // the names vouch for nothing.
+    Spelling AfterCreate(const std::string& folder, const std::string& name) {
+        if (!Watching(folder) || names_.count(name) != 0) return Spelling::kUnknown;
+        Drain();
+        if (watch_ < 0 || names_.count(name) == 0) return Spelling::kUnknown;
+        const auto it = folded_.find(FoldedName(name));
+        return it != folded_.end() && it->second > 1 ? Spelling::kAnother : Spelling::kAlone;
+    }
+
     void Forget() {
         if (watch_ >= 0 && notify_ >= 0) inotify_rm_watch(notify_, watch_);
         watch_ = -1;
+        folder_.clear();
         names_.clear();
         folded_.clear();
     }
@@ -154,6 +186,7 @@ class FolderNames {
             if (watch_ >= 0) {
                 dev_ = facts.st_dev;
                 ino_ = facts.st_ino;
+                folder_ = folder;
                 Drain();  // what an earlier watch left queued
                 listed = watch_ >= 0 && List(dir, ".");
                 if (!listed) Forget();
@@ -203,6 +236,7 @@ class FolderNames {
     std::atomic<bool> forked_{false};
     dev_t dev_ = 0;
     ino_t ino_ = 0;
+    std::string folder_;  // the host path the watched folder was found by
     std::unordered_set<std::string> names_;
     std::unordered_map<std::u16string, int> folded_;
 };
@@ -252,6 +286,32 @@ bool MadeNameFreeInFolder(const std::string& folder, const struct stat& facts,
     std::lock_guard lock(g_namesMutex);
     FolderNames& names = FolderNames::TheFolderNames();
     return names.Refresh(folder, facts) && !names.Taken(folded);
+}
+
+bool WatchesFolder(const std::string& folder) {
+    std::lock_guard lock(g_namesMutex);
+    return FolderNames::TheFolderNames().Watching(folder);
+}
+
+Spelling SpellingAfterCreate(const std::string& folder, const std::string& name) {
+    {
+        std::lock_guard lock(g_namesMutex);
+        const Spelling kept = FolderNames::TheFolderNames().AfterCreate(folder, name);
+        if (kept != Spelling::kUnknown) return kept;
+    }
+    // The folder's names as the host lists them now, the new one among them.
+    DIR* d = opendir(folder.c_str());
+    if (!d) return Spelling::kUnknown;
+    const std::u16string folded = FoldedName(name);
+    Spelling answer = Spelling::kAlone;
+    while (dirent* e = readdir(d)) {
+        if (name != e->d_name && FoldedName(e->d_name) == folded) {
+            answer = Spelling::kAnother;
+            break;
+        }
+    }
+    closedir(d);
+    return answer;
 }
 
 }  // namespace plat::files

@@ -224,6 +224,45 @@ bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info, boo
     return true;
 }
 
+namespace {
+
+enum class Made { kLeftToLook, kMade, kExists };
+
+// A new file in the folder whose names the watch keeps (the temporary folder, where a job makes
+// a file for each page), made by one call that refuses a link anywhere on the way: the exclusive
+// create says the name is free as written, and the kept names, brought up to date by the create's
+// own event, say whether it is free in any case. Where another case holds it the file made goes
+// again. Anything else (a folder not watched, a name or folder in another case, a link, a kernel
+// without the call) is left to the look by components, with nothing made.
+Made CreateBesideKeptNames(const std::string& host, int* fd) {
+    static std::atomic<bool> unsupported{false};
+    const size_t slash = host.rfind('/');
+    if (unsupported.load(std::memory_order_relaxed) || slash == std::string::npos) {
+        return Made::kLeftToLook;
+    }
+    const std::string folder = host.substr(0, slash);
+    if (!WatchesFolder(folder)) return Made::kLeftToLook;
+    open_how how{};
+    how.flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    how.mode = 0666;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long made = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (made < 0) {
+        if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
+        return Made::kLeftToLook;
+    }
+    const Spelling spelling = SpellingAfterCreate(folder, host.substr(slash + 1));
+    if (spelling == Spelling::kAlone) {
+        *fd = static_cast<int>(made);
+        return Made::kMade;
+    }
+    unlink(host.c_str());
+    close(static_cast<int>(made));
+    return spelling == Spelling::kAnother ? Made::kExists : Made::kLeftToLook;
+}
+
+}  // namespace
+
 std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD share,
                                      DWORD disposition, DWORD flags, DWORD* error, bool* existed) {
     *existed = false;
@@ -263,9 +302,20 @@ std::shared_ptr<FileObject> OpenFile(const WCHAR* name, DWORD access, DWORD shar
                          OpenExact(host, f->claim.write || truncate, &f->fd, &info, factsOnly);
     *existed = inPlace;
     if (!inPlace) truncate = false;
+    bool created = false;
+    if (disposition == CREATE_NEW && name && LexicalHostPath(name, &host, &ignored)) {
+        switch (CreateBesideKeptNames(host, &f->fd)) {
+            case Made::kMade:
+                created = true;
+                break;
+            case Made::kExists:
+                return Refuse(error, ERROR_FILE_EXISTS);
+            case Made::kLeftToLook:
+                break;
+        }
+    }
     PathLookup lookup;
     if (f->fd < 0 && !MapFilePath(name, &host, error, &lookup)) return nullptr;
-    bool created = false;
     // A name that appears or vanishes between the look and the open is looked at again.
     for (int attempt = 0; f->fd < 0; ++attempt) {
         if (attempt == 4) return Refuse(error, ERROR_SHARING_VIOLATION);

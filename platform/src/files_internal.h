@@ -201,4 +201,13 @@ void NoteMadeTempName(std::u16string_view name);
 bool MadeNameFreeInFolder(const std::string& folder, const struct stat& facts,
                           const std::string& name);
 
+// Whether the names of `folder` (host path) are kept by its watch, as far as can be told without
+// asking the host: only then is a create there worth checking against them afterwards.
+bool WatchesFolder(const std::string& folder);
+// Right after `name` was made in `folder` by an exclusive create: whether another name of the
+// folder equals it in any case (kAnother), answered by the watched names when the watch vouches
+// for them, else by a listing; kUnknown when the folder cannot be read.
+enum class Spelling { kAlone, kAnother, kUnknown };
+Spelling SpellingAfterCreate(const std::string& folder, const std::string& name);
+
 }  // namespace plat::files

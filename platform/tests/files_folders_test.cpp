@@ -41,6 +41,20 @@ TEST_F(Folders, FixedFoldersAnswerWithTheSizeQueryRule) {
     }
 }
 
+// A fixed folder reached through a link is refused as every other path through one is, also
+// once it has been answered before.
+TEST_F(Folders, AFixedFolderThroughALinkIsRefused) {
+    WCHAR buf[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, buf), 0u);
+    const std::string elsewhere = Root() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(Root() + "/c/Windows", elsewhere + "/Windows");
+    std::filesystem::create_directory_symlink(elsewhere + "/Windows", Root() + "/c/Windows");
+    ASSERT_TRUE(std::filesystem::is_directory(Root() + "/c/Windows/Temp"));
+    EXPECT_EQ(GetTempPathW(MAX_PATH, buf), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 TEST_F(Folders, TempFileNamesAreUniqueAndCreatedWhenTheNumberIsZero) {
     WCHAR folder[MAX_PATH];
     ASSERT_EQ(GetTempPathW(MAX_PATH, folder), 16u);
@@ -175,6 +189,42 @@ TEST_F(Folders, ACreateOfAFormedNameMeetsTheNameInAnotherCase) {
             CloseHandle(file);
             EXPECT_TRUE(DeleteFileW(name));
         }
+    }
+}
+
+// The names of the folder last searched are kept while its watch vouches for them; a create
+// there still meets a name of another case where the path has since come to lead to another
+// folder, whether the folder itself was moved away or a folder above it was.
+TEST_F(Folders, ACreateMeetsTheNameInAnotherCaseWhereTheKeptFolderWasReplaced) {
+    const std::string drive = Root() + "/c/";
+    const char* movedAway[] = {"P/T", "P"};
+    UINT number = 0x31;
+    for (const char* moved : movedAway) {
+        SCOPED_TRACE(moved);
+        std::filesystem::create_directories(drive + "P/T");
+        WCHAR name[MAX_PATH];
+        // Two names made and deleted: the first has the folder's names kept, the second is made
+        // beside them.
+        for (int i = 0; i < 2; ++i, ++number) {
+            ASSERT_EQ(GetTempFileNameW(u"C:\\P\\T", u"RDR", number, name), number);
+            HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+            CloseHandle(file);
+            ASSERT_TRUE(DeleteFileW(name));
+        }
+        std::filesystem::rename(drive + moved, drive + moved + "Old");
+        std::filesystem::create_directories(drive + "P/T");
+        const std::string held = TempName("rdr", number, true);
+        std::ofstream(drive + "P/T/" + held) << "held";
+        ASSERT_EQ(GetTempFileNameW(u"C:\\P\\T", u"RDR", number, name), number);
+        EXPECT_EQ(CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+        EXPECT_EQ(ReadDriveFile("P/T/" + held), "held");
+        EXPECT_FALSE(std::filesystem::exists(drive + "P/T/" + TempName("RDR", number, false)));
+        std::filesystem::remove_all(drive + "P");
+        std::filesystem::remove_all(drive + "POld");
+        ++number;
     }
 }
 

@@ -31,6 +31,42 @@ void FailRead(RecordChain* chain) {
     chain->state = kChainIdle;
 }
 
+// A record of a page being stored goes into the channel's buffer behind the page's raw bytes
+// when it fits there, so that the page reaches the file in one write with the bytes the record
+// chain would have written: its place is where the buffer's bytes end in the file, and the
+// distance to it is set in the record before it while that one is still in the buffer. False,
+// with nothing done, where the chain must write to the file itself.
+bool BufferRecord(OutputChannel* channel, WORD type, WORD length, const void* data) {
+    RecordChain& chain = channel->chain;
+    const LONG size = Out_TempFileSize(&channel->storeFile);
+    const DWORD total = sizeof(StoreRecordHeader) + DWORD{length};
+    if (channel->mode != kOutPageStore || chain.state != kChainWriting || channel->failed ||
+        (!data && length) || size < 0 || total > kOutBufferSize - channel->fill ||
+        ULONGLONG{static_cast<DWORD>(size)} + channel->fill + total > 0x7FFFFFFF) {
+        return false;
+    }
+    const DWORD start = static_cast<DWORD>(size) + channel->fill;
+    const bool previousBuffered =
+        chain.firstRecord != kNoStoreRecord && chain.lastRecord >= static_cast<DWORD>(size);
+    if (chain.firstRecord != kNoStoreRecord && !previousBuffered) return false;
+    if (previousBuffered) {
+        le::Store32(channel->buffer + (chain.lastRecord - static_cast<DWORD>(size)) +
+                        offsetof(StoreRecordHeader, distance),
+                    start - chain.lastRecord);
+    } else {
+        chain.firstRecord = start;
+    }
+    BYTE* header = channel->buffer + channel->fill;
+    le::Store16(header + offsetof(StoreRecordHeader, type), type);
+    le::Store16(header + offsetof(StoreRecordHeader, length), length);
+    le::Store32(header + offsetof(StoreRecordHeader, distance), 0);
+    if (length) std::memcpy(header + sizeof(StoreRecordHeader), data, length);
+    channel->fill += total;
+    chain.lastRecord = start;
+    chain.writeEnd = start + total;
+    return true;
+}
+
 }  // namespace
 
 int Out_ArrayInit(GrowArray* array) {
@@ -297,6 +333,7 @@ int Out_BeginStoredPage(OutputChannel* channel, DWORD page) {
 
 int Out_WriteStoreRecord(OutputChannel* channel, WORD type, WORD length, const void* data) {
     if (!channel || Out_TempFileSeekEnd(&channel->storeFile) < 0) return -1;
+    if (BufferRecord(channel, type, length, data)) return 0;
     // Raw bytes written before the record must precede it in the file.
     if (Out_Flush(channel) != 0) return -1;
     return Out_ChainWriteRecord(&channel->chain, &channel->storeFile, type, length, data);
