@@ -316,8 +316,11 @@ std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
     Facts facts;
     // A name of the driver folder is vouched for only as a name of the folder the watch holds,
     // looked at after the file was opened: the file was not reached through a folder swapped in.
-    if (!PlainFileFacts(path, &facts) || !StillTheWatchedFolder(path)) return std::nullopt;
-    return SettledMarkOf(facts);
+    // A file that has not settled vouches for nothing whatever the folder is.
+    if (!PlainFileFacts(path, &facts)) return std::nullopt;
+    std::optional<FileMark> settled = SettledMarkOf(facts);
+    if (settled && !StillTheWatchedFolder(path)) settled.reset();
+    return settled;
 }
 
 bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* size,
@@ -326,7 +329,9 @@ bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* siz
     if (!FactsOf(file, &facts) || !IsPlainFile(facts)) return false;
     const FileMark mark = MarkOf(facts);
     *size = mark.size;
-    *settled = StillTheWatchedFolder(path) ? SettledMarkOf(facts) : std::nullopt;
+    // A file just written has not settled: the look at the folder, a call to the host, is spared.
+    *settled = SettledMarkOf(facts);
+    if (*settled && !StillTheWatchedFolder(path)) settled->reset();
     return true;
 }
 
