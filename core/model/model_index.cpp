@@ -134,12 +134,47 @@ void ModelIndex::Build(const BYTE* data, DWORD length) {
         t.inKeyOrder = ordered;
         if (ordered) continue;
         t.sorted = static_cast<DWORD>(keys_.size());
-        keys_.resize(keys_.size() + t.whole);
+        if (HashKeys(keys, t)) continue;
+        keys_.resize(t.sorted + t.whole);
         std::uint32_t* const sorted = keys_.data() + t.sorted;
         for (DWORD e = 0; e < t.whole; ++e)
             sorted[e] = std::uint32_t{le::Load16(keys + e * ddd::kEntrySize)} << 16 | e;
         std::sort(sorted, sorted + t.whole);
     }
+}
+
+// Keys out of order are found through a table of each key's first entry, filled in one walk;
+// sorting them took a tenth of an open for a few hundred features. The slot is the key's
+// multiplicative hash, and a key goes to the next free slot after it; a table where some key
+// lands far from its slot (keys chosen to collide) is sorted instead, so that neither the walk
+// nor a lookup can grow with the square of the entries.
+bool ModelIndex::HashKeys(const BYTE* keys, Table& t) {
+    if (t.whole > kMostHashedKeys) return false;
+    int bits = 3;
+    while ((DWORD{1} << bits) < 2u * t.whole)
+        ++bits;
+    const DWORD size = DWORD{1} << bits;
+    const DWORD mask = size - 1;
+    keys_.resize(t.sorted + size, kNoKey);
+    std::uint32_t* const slots = keys_.data() + t.sorted;
+    for (DWORD e = 0; e < t.whole; ++e) {
+        const WORD key = le::Load16(keys + e * ddd::kEntrySize);
+        DWORD at = KeySlot(key, bits);
+        for (int probe = 0;; ++probe, at = (at + 1) & mask) {
+            if (probe > kMostProbes) {
+                keys_.resize(t.sorted);
+                return false;
+            }
+            const std::uint32_t held = slots[at];
+            if (held == kNoKey) {
+                slots[at] = std::uint32_t{key} << 16 | e;
+                break;
+            }
+            if (held >> 16 == key) break;  // an earlier entry holds the key
+        }
+    }
+    t.hashBits = static_cast<BYTE>(bits);
+    return true;
 }
 
 void ModelIndex::Adopt(const ModelIndex& built, const BYTE* data, DWORD length) {
@@ -211,6 +246,18 @@ int ModelIndex::ByKey(WORD kind, WORD key, DirectoryEntry* entry) const {
             }
         }
         if (low < t->whole && KeyAt(*t, low) == key) found = low;
+    } else if (t->hashBits) {
+        const DWORD mask = (DWORD{1} << t->hashBits) - 1;
+        const std::uint32_t* const slots = keys_.data() + t->sorted;
+        DWORD at = KeySlot(key, t->hashBits);
+        for (int probe = 0; probe <= kMostProbes; ++probe, at = (at + 1) & mask) {
+            const std::uint32_t held = slots[at];
+            if (held == kNoKey) break;
+            if (held >> 16 == key) {
+                found = static_cast<int>(held & 0xFFFF);
+                break;
+            }
+        }
     } else {
         const auto first = keys_.begin() + t->sorted;
         const auto last = first + t->whole;

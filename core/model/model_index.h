@@ -1,7 +1,8 @@
 // The index of one model data file, built once when the file is opened: where each header
-// attribute starts, and each kind table of the record directory with its entries sorted by
-// key, so that finding a record by number is constant and by key logarithmic in the size of
-// the model. A part of the directory that cannot be read is marked so, and answers 1 when asked.
+// attribute starts, and each kind table of the record directory found by key: in place where its
+// keys never fall, else through its keys hashed (or, where they collide, sorted), so that finding
+// a record by number is constant and by key at most logarithmic in the size of the model. A part
+// of the directory that cannot be read is marked so, and answers 1 when asked.
 #pragma once
 
 #include <windows.h>
@@ -85,7 +86,16 @@ class ModelIndex {
         WORD whole = 0;     // entries that lie inside the file
         DWORD entries = 0;  // offset of the first entry
         DWORD sorted = 0;   // first element of this table in keys_, when not in order
+        BYTE hashBits = 0;  // where not 0, keys_ holds its keys hashed into 2^hashBits slots
     };
+    // A position is below 0xFFFF: no entry is this.
+    static constexpr std::uint32_t kNoKey = 0xFFFFFFFF;
+    static constexpr WORD kMostHashedKeys = 8192;
+    static constexpr int kMostProbes = 32;
+    static DWORD KeySlot(WORD key, int bits) {
+        return (std::uint32_t{key} * 0x9E3779B1u) >> (32 - bits);
+    }
+    bool HashKeys(const BYTE* keys, Table& t);
     const Table* Find(WORD kind) const;
     WORD KeyAt(const Table& t, WORD i) const;
     DirectoryEntry EntryAt(const Table& t, WORD i) const;
@@ -93,7 +103,8 @@ class ModelIndex {
     const BYTE* data_ = nullptr;
     DWORD length_ = 0;
     std::array<Table, ddd::kSlotCount> tables_{};
-    // Per table not in key order, (key << 16 | position) of its whole entries in ascending order.
+    // Per table not in key order, (key << 16 | position) of the first entry of each key, in
+    // hashed slots (kNoKey where empty), or of all its whole entries in ascending order.
     std::vector<std::uint32_t> keys_;
     std::array<DWORD, ddd::kAttributeCount> attributes_{};
     WORD attributesKnown_ = 0;

@@ -90,22 +90,23 @@ struct FolderWatch {
     OVERLAPPED request{};
     alignas(DWORD) BYTE records[4096];
     bool recording = false;
+    bool waiting = false;                     // a read is asked for and its records not yet taken
     std::uint64_t recordsSince = UINT64_MAX;  // every name counts as changed before this epoch
     std::unordered_map<std::u16string, std::uint64_t> changedAt;
 
     void EndRecords() {
         if (listing != INVALID_HANDLE_VALUE) {
-            CancelIoEx(listing, nullptr);
+            if (waiting) CancelIoEx(listing, nullptr);
             CloseHandle(listing);
         }
         listing = INVALID_HANDLE_VALUE;
-        recording = false;
+        recording = waiting = false;
         recordsSince = UINT64_MAX;
         changedAt.clear();
     }
     bool AskForRecords() {
-        recording = ReadDirectoryChangesW(listing, records, sizeof records, FALSE, kChanges,
-                                          nullptr, &request, nullptr);
+        recording = waiting = ReadDirectoryChangesW(listing, records, sizeof records, FALSE,
+                                                    kChanges, nullptr, &request, nullptr);
         return recording;
     }
     // Begins the records of changes from now on, as of the epoch about to be answered.
@@ -118,16 +119,31 @@ struct FolderWatch {
             nullptr);
         if (listing != INVALID_HANDLE_VALUE && AskForRecords()) recordsSince = at;
     }
-    // Charges every change recorded up to now to the epoch `at`, about to be answered. A read
-    // completed earlier holds only what came before it completed: the reads are asked for again
-    // until one is left waiting, so that the host's queue has been taken to its end.
+    // Charges every change recorded up to now to the epoch `at`, about to be answered, once the
+    // watch has been re-armed. A read that had completed before this look holds only what came
+    // before it completed: another is asked for. One asked for now, or found still waiting now
+    // and completed by the look, holds everything up to a moment after the re-arm: no further
+    // read is needed, and none is asked for until the next look, which asks first. The folder
+    // keeps its changes for that read meanwhile, and one call to the host per look takes them.
     void TakeRecords(std::uint64_t at) {
         while (recording) {
+            const bool askedNow = !waiting;
+            if (askedNow) {
+                if (!AskForRecords()) {
+                    EndRecords();
+                    return;
+                }
+                // A read asked for that is left waiting found the host's queue empty as it was
+                // asked: the queue has been taken to its end.
+                if (!HasOverlappedIoCompleted(&request)) return;
+            }
+            const bool completedBefore = !askedNow && HasOverlappedIoCompleted(&request);
             DWORD bytes = 0;
             if (!GetOverlappedResult(listing, &request, &bytes, FALSE)) {
                 if (GetLastError() != ERROR_IO_INCOMPLETE) EndRecords();
                 return;
             }
+            waiting = false;
             // No record at all: more changed than the records held, each name may have.
             bool lost = bytes == 0;
             for (DWORD offset = 0; !lost;) {
@@ -147,13 +163,7 @@ struct FolderWatch {
                 changedAt.clear();
                 recordsSince = at;
             }
-            if (!AskForRecords()) {
-                EndRecords();
-                return;
-            }
-            // A read asked for that is left waiting found the host's queue empty as it was
-            // asked: the queue has been taken to its end.
-            if (!HasOverlappedIoCompleted(&request)) return;
+            if (!completedBefore) return;
         }
     }
     void End() {
@@ -316,8 +326,11 @@ std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
     Facts facts;
     // A name of the driver folder is vouched for only as a name of the folder the watch holds,
     // looked at after the file was opened: the file was not reached through a folder swapped in.
-    if (!PlainFileFacts(path, &facts) || !StillTheWatchedFolder(path)) return std::nullopt;
-    return SettledMarkOf(facts);
+    // A file that has not settled vouches for nothing whatever the folder is.
+    if (!PlainFileFacts(path, &facts)) return std::nullopt;
+    std::optional<FileMark> settled = SettledMarkOf(facts);
+    if (settled && !StillTheWatchedFolder(path)) settled.reset();
+    return settled;
 }
 
 bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* size,
@@ -326,7 +339,9 @@ bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* siz
     if (!FactsOf(file, &facts) || !IsPlainFile(facts)) return false;
     const FileMark mark = MarkOf(facts);
     *size = mark.size;
-    *settled = StillTheWatchedFolder(path) ? SettledMarkOf(facts) : std::nullopt;
+    // A file just written has not settled: the look at the folder, a call to the host, is spared.
+    *settled = SettledMarkOf(facts);
+    if (*settled && !StillTheWatchedFolder(path)) settled->reset();
     return true;
 }
 

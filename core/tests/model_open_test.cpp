@@ -266,6 +266,40 @@ TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) 
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-4");
 }
 
+// Opens that each follow a change of the folder, round after round: every rewrite of the model
+// file (the same size, its time put back) is read at the next open, however many came before,
+// and a write of another file between them leaves the model files kept.
+TEST_F(ModelOpen, ChangesRoundAfterRoundAreEachTold) {
+    const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
+    const std::string host = DriverHostPath(u"P5000X1.DDD");
+    const std::string folder = std::filesystem::path(host).parent_path().string();
+    const auto rename = [&](char last) {
+        const auto written = std::filesystem::last_write_time(host);
+        std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t at = bytes.find("P 5000/X-");
+        ASSERT_NE(at, std::string::npos);
+        file.seekp(static_cast<std::streamoff>(at + 9));
+        file.put(last);
+        file.close();
+        std::filesystem::last_write_time(host, written);
+    };
+    Mfm_Forget();
+    EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
+    for (const char last : std::string("2345")) {
+        rename(last);
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-" + std::u16string(1, last));
+    }
+    for (const char last : std::string("6789")) {
+        std::ofstream(folder + "/other.log") << "before " << last;
+        const unsigned long recalled = Mfm_Recalled();
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-" + std::u16string(1, last - 1));
+        EXPECT_EQ(Mfm_Recalled(), recalled + 2) << last;
+        rename(last);
+        EXPECT_EQ(ModelNameAt(model), u"P 5000/X-" + std::u16string(1, last));
+    }
+}
+
 // A kept file that had settled when it was read is vouched for by its mark where the folder's
 // records cannot tell: after more names changed than they tell apart it is recalled unread, and
 // after a rewrite of the same size with its time put back, settled since, it is read again.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/model/model_file.h"
 #include "core/model/model_format.h"
+#include "core/model/model_index.h"
 #include "core/model/model_queries.h"
 #include "core/model/model_records.h"
 #include "ddm/shared/model_vocabulary.h"
@@ -275,6 +277,46 @@ TEST(ModelReader, OpenChecksTheDataFileExtension) {
     for (const Case& c : {Case{u"C:\\x\\MODEL.dd", 1}, Case{u"C:\\x\\MODEL", 1},
                           Case{u"C:\\x\\MODEL.ddd.bak", 1}}) {
         EXPECT_EQ(Ddd_OpenModelFiles(&handle, c.path), c.result);
+    }
+}
+
+// A kind table out of key order finds each key's first entry in table order, and no entry for a
+// key it does not hold, however its keys are laid out: a few keys differing in either byte, a few
+// hundred in scattered order, keys that all land on one slot of the key table, and more keys than
+// that table takes.
+TEST(ModelReader, KeysOfATableOutOfOrderFindTheirFirstEntry) {
+    std::vector<WORD> few = {0x0102, 0x0201, 0x0001, 0x0102, 0xFFFF,
+                             0x0100, 0x0001, 0x0201, 0x00FF};
+    std::vector<WORD> scattered, colliding, many;
+    for (DWORD i = 0; i < 300; ++i)
+        scattered.push_back(static_cast<WORD>((i * 7919u) % 613u * 97u));  // repeats past 613
+    // Keys whose multiplicative hash shares its top 7 bits: one slot of a 128-slot table.
+    for (DWORD key = 0; key <= 0xFFFF && colliding.size() < 60; ++key) {
+        if ((key * 0x9E3779B1u) >> 25 == 5)
+            colliding.insert(colliding.begin(), static_cast<WORD>(key));
+    }
+    for (DWORD i = 0; i < 9000; ++i)
+        many.push_back(static_cast<WORD>(0xFFFF - (i * 40503u) % 9001u));
+    for (const std::vector<WORD>* keys : {&few, &scattered, &colliding, &many}) {
+        ModelWriter w = Minimal();
+        for (WORD key : *keys)
+            w.Add(ddd::kKindPaper, key, Bytes{1});
+        const Bytes bytes = w.Build();
+        mdl::ModelIndex index;
+        index.Build(bytes.data(), static_cast<DWORD>(bytes.size()));
+        std::vector<WORD> first(0x10000, 0);  // 1-based position of each key's first entry
+        for (std::size_t i = keys->size(); i-- > 0;)
+            first[(*keys)[i]] = static_cast<WORD>(i + 1);
+        int wrong = 0;
+        for (DWORD key = 0; key <= 0xFFFF; ++key) {
+            mdl::DirectoryEntry entry;
+            const int result = index.ByKey(ddd::kKindPaper, static_cast<WORD>(key), &entry);
+            const bool right = first[key]
+                                   ? result == 0 && entry.number == first[key] && entry.key == key
+                                   : result == 2;
+            if (!right && ++wrong <= 3) ADD_FAILURE() << keys->size() << " keys, key " << key;
+        }
+        EXPECT_EQ(wrong, 0) << keys->size() << " keys";
     }
 }
 
