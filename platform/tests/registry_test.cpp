@@ -39,6 +39,13 @@ class Registry : public MachineTest {
     }
 };
 
+// A key made in a transaction, as the page store makes its log keys.
+LONG CreateTransacted(HKEY parent, const char16_t* path, HANDLE transaction, HKEY* key,
+                      DWORD* disposition) {
+    return RegCreateKeyTransactedW(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key,
+                                   disposition, transaction, nullptr);
+}
+
 LONG SetBytes(HKEY key, const char16_t* name, DWORD type, const void* data, size_t size) {
     return RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data),
                           static_cast<DWORD>(size));
@@ -357,9 +364,8 @@ TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
     ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
     HKEY entry = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\A", 0, nullptr, 0,
-                                      KEY_ALL_ACCESS, nullptr, &entry, &disposition, transaction,
-                                      nullptr),
+    ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Log\\A", transaction, &entry,
+                               &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     EXPECT_EQ(SetText(entry, nullptr, u"[stamp]"), ERROR_SUCCESS);
@@ -386,14 +392,11 @@ TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
         SCOPED_TRACE(rollback ? "rollback" : "failed commit");
         transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
         ASSERT_EQ(
-            RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\B", 0, nullptr, 0,
-                                    KEY_ALL_ACCESS, nullptr, &entry, nullptr, transaction, nullptr),
+            CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Log\\B", transaction, &entry, nullptr),
             ERROR_SUCCESS);
         EXPECT_EQ(SetDword(entry, u"Id", 8), ERROR_SUCCESS);
         RegCloseKey(entry);
-        ASSERT_EQ(RegCreateKeyTransactedW(parent, u"C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                          &entry, nullptr, transaction, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(CreateTransacted(parent, u"C", transaction, &entry, nullptr), ERROR_SUCCESS);
         RegCloseKey(entry);
         if (rollback) {
             EXPECT_TRUE(RollbackTransaction(transaction));
@@ -415,14 +418,12 @@ TEST_F(Registry, ATransactionWritesItsKeysAndValuesTogetherAtTheCommit) {
 TEST_F(Registry, KeysMadeInOneTransactionKeepEveryValueInOrder) {
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     HKEY first = nullptr, second = nullptr;
-    ASSERT_EQ(
-        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Many\\First", 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, &first, nullptr, transaction, nullptr),
-        ERROR_SUCCESS);
-    ASSERT_EQ(
-        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Many\\Second", 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, &second, nullptr, transaction, nullptr),
-        ERROR_SUCCESS);
+    ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Many\\First", transaction, &first,
+                               nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Many\\Second", transaction, &second,
+                               nullptr),
+              ERROR_SUCCESS);
     Names expected;
     for (int i = 0; i < 12; ++i) {
         const std::u16string name = u"V" + plat::FromUtf8(std::to_string(11 - i));
@@ -488,8 +489,7 @@ TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
         HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
         HKEY entry = nullptr;
         DWORD disposition = 0;
-        ASSERT_EQ(RegCreateKeyTransactedW(c.parent, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                          &entry, &disposition, transaction, nullptr),
+        ASSERT_EQ(CreateTransacted(c.parent, c.path, transaction, &entry, &disposition),
                   ERROR_SUCCESS);
         EXPECT_EQ(disposition, c.disposition);
         RegCloseKey(entry);
@@ -502,8 +502,7 @@ TEST_F(Registry, ATransactedKeyIsToldNewOrExistingByWhatTheRegistryHolds) {
     HKEY entry = nullptr;
     DWORD disposition = 0;
     ASSERT_EQ(
-        RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &entry, &disposition, transaction, nullptr),
+        CreateTransacted(HKEY_CURRENT_USER, u"Software\\Mine", transaction, &entry, &disposition),
         ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     RegCloseKey(entry);
@@ -521,15 +520,13 @@ TEST_F(Registry, AKeyToldNewThatAnotherWriterMadeBeforeTheCommitRefusesTheCommit
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     HKEY entry = nullptr, beside = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Name", 0, nullptr, 0,
-                                      KEY_ALL_ACCESS, nullptr, &entry, &disposition, transaction,
-                                      nullptr),
+    ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Log\\Name", transaction, &entry,
+                               &disposition),
               ERROR_SUCCESS);
     ASSERT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
-    ASSERT_EQ(
-        RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Beside", 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, &beside, nullptr, transaction, nullptr),
-        ERROR_SUCCESS);
+    ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Log\\Beside", transaction, &beside,
+                               nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(SetText(entry, nullptr, u"mine"), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(entry, u"Writer", 1), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(beside, u"Writer", 1), ERROR_SUCCESS);
@@ -574,10 +571,9 @@ TEST_F(Registry, AKeyToldNewThatAnotherWriterMadeBeforeTheCommitRefusesTheCommit
     DWORD writerOf = 1;
     for (HANDLE each : {first, second}) {
         disposition = 0;
-        ASSERT_EQ(
-            RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Both", 0, nullptr, 0,
-                                    KEY_ALL_ACCESS, nullptr, &entry, &disposition, each, nullptr),
-            ERROR_SUCCESS);
+        ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Log\\Both", each, &entry,
+                                   &disposition),
+                  ERROR_SUCCESS);
         EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
         EXPECT_EQ(SetDword(entry, u"Writer", writerOf++), ERROR_SUCCESS);
         RegCloseKey(entry);
@@ -600,9 +596,8 @@ TEST_F(Registry, AKeyToldNewThatAnotherWriterMadeBeforeTheCommitRefusesTheCommit
     transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     for (int i = 0; i < 2; ++i) {
         disposition = 0;
-        ASSERT_EQ(RegCreateKeyTransactedW(HKEY_LOCAL_MACHINE, u"Software\\Log\\Twice", 0, nullptr,
-                                          0, KEY_ALL_ACCESS, nullptr, &entry, &disposition,
-                                          transaction, nullptr),
+        ASSERT_EQ(CreateTransacted(HKEY_LOCAL_MACHINE, u"Software\\Log\\Twice", transaction, &entry,
+                                   &disposition),
                   ERROR_SUCCESS);
         EXPECT_EQ(SetDword(entry, i == 0 ? u"First" : u"Second", 1), ERROR_SUCCESS);
         RegCloseKey(entry);
@@ -923,8 +918,7 @@ TEST_F(Registry, KeptAnswersFollowAKeyMadeInATransactionAndOneDeletedElsewhere) 
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     HKEY made = nullptr;
     ASSERT_EQ(
-        RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Vq\\Made", 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, &made, nullptr, transaction, nullptr),
+        CreateTransacted(HKEY_CURRENT_USER, u"Software\\Vq\\Made", transaction, &made, nullptr),
         ERROR_SUCCESS);
     ASSERT_EQ(SetText(made, u"StatusTool", u"idle"), ERROR_SUCCESS);
     RegCloseKey(made);
