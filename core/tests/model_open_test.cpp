@@ -271,23 +271,12 @@ TEST_F(ModelOpen, AWriteOfAnotherFileInTheFolderKeepsTheModelFilesByTheirNames) 
 // and a write of another file between them leaves the model files kept.
 TEST_F(ModelOpen, ChangesRoundAfterRoundAreEachTold) {
     const std::u16string model = std::u16string(plat::kDriverFolder) + u"P5000X1.DDD";
-    const std::string host = DriverHostPath(u"P5000X1.DDD");
-    const std::string folder = std::filesystem::path(host).parent_path().string();
-    const auto rename = [&](char last) {
-        const auto written = std::filesystem::last_write_time(host);
-        std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(file)), {});
-        const size_t at = bytes.find("P 5000/X-");
-        ASSERT_NE(at, std::string::npos);
-        file.seekp(static_cast<std::streamoff>(at + 9));
-        file.put(last);
-        file.close();
-        std::filesystem::last_write_time(host, written);
-    };
+    const std::string folder =
+        std::filesystem::path(DriverHostPath(u"P5000X1.DDD")).parent_path().string();
     Mfm_Forget();
     EXPECT_EQ(ModelNameAt(model), u"P 5000/X-1");
     for (const char last : std::string("2345")) {
-        rename(last);
+        RenameModelInPlace(last);
         EXPECT_EQ(ModelNameAt(model), u"P 5000/X-" + std::u16string(1, last));
     }
     for (const char last : std::string("6789")) {
@@ -295,7 +284,7 @@ TEST_F(ModelOpen, ChangesRoundAfterRoundAreEachTold) {
         const unsigned long recalled = Mfm_Recalled();
         EXPECT_EQ(ModelNameAt(model), u"P 5000/X-" + std::u16string(1, last - 1));
         EXPECT_EQ(Mfm_Recalled(), recalled + 2) << last;
-        rename(last);
+        RenameModelInPlace(last);
         EXPECT_EQ(ModelNameAt(model), u"P 5000/X-" + std::u16string(1, last));
     }
 }

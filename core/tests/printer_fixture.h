@@ -27,13 +27,14 @@ inline std::string DriverHostPath(const std::u16string& name) {
 }
 
 // Rewrites the installed model file in place with the last character of its model name changed
-// ("P 5000/X-1" becomes "P 5000/X-<last>"): the same size, and its modification time put back.
+// ("P 5000/X-1" becomes "P 5000/X-<last>", however often it was renamed before): the same size,
+// and its modification time put back.
 inline void RenameModelInPlace(char last = '2') {
     const std::string host = DriverHostPath(u"P5000X1.DDD");
     const auto written = std::filesystem::last_write_time(host);
     std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    const size_t at = bytes.find("P 5000/X-1");
+    const size_t at = bytes.find("P 5000/X-");
     ASSERT_NE(at, std::string::npos);
     file.seekp(static_cast<std::streamoff>(at + 9));
     file.put(last);
