@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 
 #include "fontconfig_binding.h"
 #include "gdi_internal.h"
@@ -537,13 +538,12 @@ int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM 
     }
     int result = 1;
     if (!family) {
-        std::vector<const std::u16string*> given;
+        // Held folded, so that each face asks once whether its family was given: a machine's
+        // table has some 150 faces in a few dozen families, and a printer's context lists
+        // them at every CreateDC.
+        std::unordered_set<std::u16string> given;
         for (const plat::FontFace& face : *context->fonts) {
-            const bool seen = std::any_of(given.begin(), given.end(), [&](const auto* name) {
-                return plat::CompareNoCase(*name, face.family) == 0;
-            });
-            if (seen) continue;
-            given.push_back(&face.family);
+            if (!given.insert(plat::FoldedText(face.family)).second) continue;
             result = Report(face, face.charSets.front(), proc, lParam);
             if (result == 0) break;
         }
