@@ -299,6 +299,15 @@ bool StillTheWatchedFolder(std::u16string_view path) {
     return IdentityOf(FactsHandle(folder.c_str(), true), &now) && SameIdentity(now, heldId);
 }
 
+// The settled mark of the file `path` names, just opened with `facts`, where it was reached
+// through the folder the watch holds. A file that has not settled vouches for nothing whatever
+// the folder is, and the look at the folder, a call to the host, is spared.
+std::optional<FileMark> VouchedMark(const Facts& facts, std::u16string_view path) {
+    std::optional<FileMark> settled = SettledMarkOf(facts);
+    if (settled && !StillTheWatchedFolder(path)) settled.reset();
+    return settled;
+}
+
 }  // namespace
 
 bool Sys_UnchangedSince(std::u16string_view path, std::uint64_t epoch) {
@@ -326,11 +335,8 @@ std::optional<FileMark> Sys_SettledFileMark(std::u16string_view path) {
     Facts facts;
     // A name of the driver folder is vouched for only as a name of the folder the watch holds,
     // looked at after the file was opened: the file was not reached through a folder swapped in.
-    // A file that has not settled vouches for nothing whatever the folder is.
     if (!PlainFileFacts(path, &facts)) return std::nullopt;
-    std::optional<FileMark> settled = SettledMarkOf(facts);
-    if (settled && !StillTheWatchedFolder(path)) settled.reset();
-    return settled;
+    return VouchedMark(facts, path);
 }
 
 bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* size,
@@ -339,9 +345,7 @@ bool Sys_OpenFileFacts(HANDLE file, std::u16string_view path, std::uint64_t* siz
     if (!FactsOf(file, &facts) || !IsPlainFile(facts)) return false;
     const FileMark mark = MarkOf(facts);
     *size = mark.size;
-    // A file just written has not settled: the look at the folder, a call to the host, is spared.
-    *settled = SettledMarkOf(facts);
-    if (*settled && !StillTheWatchedFolder(path)) settled->reset();
+    *settled = VouchedMark(facts, path);
     return true;
 }
 
