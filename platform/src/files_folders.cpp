@@ -3,11 +3,9 @@
 // demand, as an installed system would already have them.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,10 +57,7 @@ bool EnsureFolder(std::u16string_view windowsPath, DWORD* error) {
     // reached without a link, is told by opening it as a folder, where the mapping's look also
     // takes its facts. Anything else is left to that look, which refuses a link on the way.
     if (LexicalHostPath(path, &host, error)) {
-        open_how how{};
-        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const long there = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+        const long there = OpenRefusingLinks(host, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (there >= 0) {
             close(static_cast<int>(there));
             return true;
@@ -171,10 +166,8 @@ class FolderNames {
     // applied name by name, so the last one of each name decides.
     bool Watch(const std::string& folder, const struct stat& facts) {
         if (notify_ < 0) return false;
-        open_how how{};
-        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const long opened = syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+        const long opened =
+            OpenRefusingLinks(folder, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (opened < 0) return false;
         const int dir = static_cast<int>(opened);
         struct stat now;

@@ -3,9 +3,7 @@
 // (other processes' opens are judged by the locks of files_share.cpp), and the last close of a
 // file carries out its delete-on-close.
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,12 +202,10 @@ uint64_t MappedSizeLocked(const FileId& id) {
 bool OpenExact(const std::string& host, bool write, int* fd, HostInfo* info, bool factsOnly) {
     static std::atomic<bool> unsupported{false};
     if (unsupported.load(std::memory_order_relaxed)) return false;
-    open_how how{};
-    how.flags = factsOnly
-                    ? O_PATH | O_NOFOLLOW | O_CLOEXEC
-                    : (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long opened = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    const long opened =
+        OpenRefusingLinks(host, factsOnly ? O_PATH | O_NOFOLLOW | O_CLOEXEC
+                                          : (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NOCTTY |
+                                                O_CLOEXEC | O_NONBLOCK);
     if (opened < 0) {
         if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
         return false;
@@ -242,11 +238,8 @@ Made CreateBesideKeptNames(const std::string& host, int* fd) {
     }
     const std::string folder = host.substr(0, slash);
     if (!WatchesFolder(folder)) return Made::kLeftToLook;
-    open_how how{};
-    how.flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    how.mode = 0666;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long made = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    const long made =
+        OpenRefusingLinks(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (made < 0) {
         if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
         return Made::kLeftToLook;

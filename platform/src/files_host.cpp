@@ -1,14 +1,29 @@
 // Host facts in Windows terms for the file-system calls: stat as attributes and FILETIMEs,
 // errno as Win32 errors, and the mapping of Windows paths with the system drive present.
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
 #include "files_internal.h"
 #include "win/errors.h"
+
+namespace plat {
+
+long OpenRefusingLinks(const std::string& host, std::uint64_t flags, std::uint64_t mode) {
+    open_how how{};
+    how.flags = flags;
+    how.mode = mode;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+}
+
+}  // namespace plat
 
 namespace plat::files {
 namespace {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ struct PathLookup {
 };
 bool MapPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error,
              PathLookup* lookup);
+// The host's open of `host` refusing a symbolic or magic link anywhere on the way (openat2):
+// a descriptor, or -1 with errno set, ENOSYS where the kernel has no such call.
+long OpenRefusingLinks(const std::string& host, std::uint64_t flags, std::uint64_t mode = 0);
 // The host path MapPath gives when every component is on the disk in the case written, found
 // without looking at the disk.
 bool LexicalHostPath(std::u16string_view windowsPath, std::string* hostPath, DWORD* error);

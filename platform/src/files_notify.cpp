@@ -9,12 +9,10 @@
 // A folder handle's change records (ReadDirectoryChangesW) come from a watch of their own of the
 // very folder the handle holds; the same thread completes a queued read that may be waited for.
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -156,11 +154,9 @@ HANDLE Fail(DWORD error) {
 // A folder of a path the mapping has just looked at, refusing a link swapped in since where the
 // kernel can.
 long OpenFolder(const std::string& host) {
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long folder = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
-    if (folder < 0 && errno == ENOSYS) return open(host.c_str(), static_cast<int>(how.flags));
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const long folder = OpenRefusingLinks(host, kFlags);
+    if (folder < 0 && errno == ENOSYS) return open(host.c_str(), kFlags);
     return folder;
 }
 

@@ -3,9 +3,7 @@
 // existing component is matched case-insensitively, refusing links so nothing leaves the root.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -154,13 +152,10 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
     const size_t folderLength = host.size();
     host += '/';
     host += name;
-    open_how how{};
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     // Most names looked up are there as written: the whole path in one call, unless the name
     // is remembered missing, which only the folder's facts can confirm.
     if (!RememberedMissing(host)) {
-        how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-        const long whole = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+        const long whole = OpenRefusingLinks(host, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (whole < 0 && errno == ENOSYS) {
             unsupported.store(true, std::memory_order_relaxed);
             return false;
@@ -178,9 +173,8 @@ bool LookUpExact(const std::string& driveHost, const std::vector<std::u16string_
             }
         }
     }
-    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    const long opened =
-        syscall(SYS_openat2, AT_FDCWD, host.substr(0, folderLength).c_str(), &how, sizeof how);
+    const long opened = OpenRefusingLinks(host.substr(0, folderLength),
+                                          O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) {
         if (errno == ENOSYS) unsupported.store(true, std::memory_order_relaxed);
         return false;
