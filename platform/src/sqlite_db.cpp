@@ -485,18 +485,24 @@ Stmt& Stmt::Int(int index, int64_t value) {
     return *this;
 }
 
-Stmt& Stmt::Blob(int index, const void* data, size_t size) {
+namespace {
+
+// An empty blob is bound to a byte of its own: a null pointer would bind NULL.
+void BindBlob(sqlite3_stmt* stmt, int index, const void* data, size_t size,
+              sqlite3_destructor_type keep) {
     static const char kEmpty = 0;
-    if (stmt_) sqlite3_bind_blob64(stmt_, index, size ? data : &kEmpty, size, SQLITE_TRANSIENT);
+    if (stmt) sqlite3_bind_blob64(stmt, index, size ? data : &kEmpty, size, keep);
+}
+
+}  // namespace
+
+Stmt& Stmt::Blob(int index, const void* data, size_t size) {
+    BindBlob(stmt_, index, data, size, SQLITE_TRANSIENT);
     return *this;
 }
 
 Stmt& Stmt::BlobKept(int index, std::string_view bytes) {
-    static const char kEmpty = 0;
-    if (stmt_) {
-        sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
-                            SQLITE_STATIC);
-    }
+    BindBlob(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
     return *this;
 }
 
