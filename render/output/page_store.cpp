@@ -31,6 +31,14 @@ void FailRead(RecordChain* chain) {
     chain->state = kChainIdle;
 }
 
+// A record's header as the chain lays it down: the distance to the next record is set when that
+// one is written.
+void PutRecordHeader(BYTE* header, WORD type, WORD length) {
+    le::Store16(header + offsetof(StoreRecordHeader, type), type);
+    le::Store16(header + offsetof(StoreRecordHeader, length), length);
+    le::Store32(header + offsetof(StoreRecordHeader, distance), 0);
+}
+
 // A record of a page being stored goes into the channel's buffer behind the page's raw bytes
 // when it fits there, so that the page reaches the file in one write with the bytes the record
 // chain would have written: its place is where the buffer's bytes end in the file, and the
@@ -57,9 +65,7 @@ bool BufferRecord(OutputChannel* channel, WORD type, WORD length, const void* da
         chain.firstRecord = start;
     }
     BYTE* header = channel->buffer + channel->fill;
-    le::Store16(header + offsetof(StoreRecordHeader, type), type);
-    le::Store16(header + offsetof(StoreRecordHeader, length), length);
-    le::Store32(header + offsetof(StoreRecordHeader, distance), 0);
+    PutRecordHeader(header, type, length);
     if (length) std::memcpy(header + sizeof(StoreRecordHeader), data, length);
     channel->fill += total;
     chain.lastRecord = start;
@@ -169,9 +175,7 @@ int Out_ChainWriteRecord(RecordChain* chain, SpoolTempFile* file, WORD type, WOR
     // A small record goes out with its header in one write.
     BYTE record[sizeof(StoreRecordHeader) + kOneWriteRecordBytes];
     BYTE* header = record;
-    le::Store16(header + offsetof(StoreRecordHeader, type), type);
-    le::Store16(header + offsetof(StoreRecordHeader, length), length);
-    le::Store32(header + offsetof(StoreRecordHeader, distance), 0);
+    PutRecordHeader(header, type, length);
     chain->lastRecord = start;
     chain->writeEnd = start + sizeof(StoreRecordHeader) + length;
     if (length <= kOneWriteRecordBytes) {
