@@ -55,8 +55,6 @@ class Gate {
     int fd_;
 };
 
-// Whether an open file description other than the one of `fd` holds a byte of [first, first +
-// count). A file system without these locks holds nothing.
 // A lock record of `type` over `count` bytes from `first`.
 struct flock Span(short type, off_t first, off_t count) {
     struct flock span {};
@@ -67,6 +65,8 @@ struct flock Span(short type, off_t first, off_t count) {
     return span;
 }
 
+// Whether an open file description other than the one of `fd` holds a byte of [first, first +
+// count). A file system without these locks holds nothing.
 bool HeldByOthers(int fd, off_t first, off_t count = 1) {
     struct flock probe = Span(F_WRLCK, first, count);
     return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
