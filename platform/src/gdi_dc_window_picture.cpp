@@ -313,10 +313,12 @@ HDC PaintWindow(HWND window) {
     const int width = client.right + m.left + m.right, height = client.bottom + m.top + m.bottom;
     HDC picture = CreateScreenDC(width, height);
     if (!picture) return nullptr;
+    // The picture's pixels are painted where they lie and handed back, never copied: nothing
+    // draws on the new context until it is returned.
     auto surface = std::make_shared<gdi::BitmapPixels>();
     {
         std::lock_guard lock(dc::Lock());
-        *surface = dc::FindContext(picture)->own;
+        *surface = std::move(dc::FindContext(picture)->own);
     }
     POINT origin{0, 0};
     ClientToScreen(window, &origin);

@@ -105,16 +105,25 @@ void* Reallocate(Heap& heap, void* block, SIZE_T bytes, bool zero, bool mayMove)
         return nullptr;
     }
     void* moved = block;
+    // Where most of the grown block is new, a zeroed block is taken and the old bytes copied in:
+    // a large one comes from the system already zero, where zeroing what realloc added writes
+    // all of it once more (a 100 MiB bitmap's block, grown from its header, was zeroed whole
+    // just before its rows were read over it).
+    const bool fresh = mayMove && zero && bytes > old && old <= bytes / 2;
     if (mayMove) {
-        moved = std::realloc(block, bytes ? bytes : 1);
+        moved = fresh ? std::calloc(bytes, 1) : std::realloc(block, bytes ? bytes : 1);
         if (!moved) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;  // the old block stays valid
         }
+        if (fresh) {
+            std::memcpy(moved, block, old);
+            std::free(block);
+        }
         heap.blocks.erase(it);
         it = heap.blocks.emplace(moved, bytes).first;
     }
-    if (zero && bytes > old) std::memset(static_cast<BYTE*>(moved) + old, 0, bytes - old);
+    if (zero && bytes > old && !fresh) std::memset(static_cast<BYTE*>(moved) + old, 0, bytes - old);
     it->second = bytes;
     return moved;
 }

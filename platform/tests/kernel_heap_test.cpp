@@ -121,6 +121,15 @@ TEST_F(KernelHeap, GlobalReAllocGrowsZeroFilledOnlyWhenMovable) {
     EXPECT_EQ(grown[39], 0x5A);
     EXPECT_TRUE(AllZero(grown + 40, 4000 - 40));
 
+    // A growth by less than the block holds zeroes only what it adds, whichever way it goes.
+    std::memset(grown, 0x5A, 4000);
+    grown = static_cast<BYTE*>(GlobalReAlloc(grown, 6000, GMEM_MOVEABLE | GMEM_ZEROINIT));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(GlobalSize(grown), 6000u);
+    EXPECT_EQ(grown[0], 0x5A);
+    EXPECT_EQ(grown[3999], 0x5A);
+    EXPECT_TRUE(AllZero(grown + 4000, 6000 - 4000));
+
     EXPECT_EQ(GlobalReAlloc(grown, 10, 0), grown);  // shrinking stays in place
     EXPECT_EQ(GlobalSize(grown), 10u);
     SetLastError(0);
