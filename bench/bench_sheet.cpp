@@ -1,9 +1,14 @@
 // What a user waits for in Printing Preferences: the document sheet opened through vqprnui's
 // DrvDocumentProperties and the common property-sheet host, every tab visited and OK pressed
 // (the context made from the printer's settings, the pages made, the settings stored). Beside
-// it, the floor: the same walk through the same host over as many pages of the platform's
-// fixture templates, whose sheet function only adds them. Subject and floor run in the same
-// program, their rounds alternating; the figure is the median of the paired ratios.
+// it, the floor: the same walk through the same host over the same pages, made from the same
+// templates of the driver's resources by a sheet function that only adds them, so that the
+// floor makes and paints every control the user sees and the difference is the driver's own
+// work. Subject and floor run in the same program, their rounds alternating; the figure is the
+// median of the paired ratios.
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,7 +17,9 @@
 #include "bench_goal.h"
 #include "bench_root.h"
 #include "build_paths.h"
+#include "core/model/model_file.h"
 #include "core/services/sys_locks.h"
+#include "core/storage/fax_temp_files.h"
 #include "core/storage/printer_id.h"
 #include "plat/library.h"
 #include "plat/machine.h"
@@ -25,22 +32,21 @@
 namespace {
 
 using DocumentProperties = LONG(WINAPI*)(HWND, HANDLE, WCHAR*, DEVMODEW*, DEVMODEW*, DWORD);
-constexpr int kDocumentTabs = 4;
 
 struct Machine {
     BenchRoot root{"vq_bench_sheet"};
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
-    HMODULE fixture = nullptr;
+    HMODULE resources = nullptr;
     DocumentProperties properties = nullptr;
+    WCHAR tempFileList[MAX_PATH] = {};  // where an application's OK records its settings file
     Machine() {
         Sys_InitAllLocks();
         const std::u16string folder(plat::kDriverFolder);
         DWORD error = 0;
         const std::string modelDir = VQ_SAMPLE_MODEL_DIR, lib = VQ_LIBRARY_DIR;
         if (!plat::InstallModule(VQPRNUI_FILE, folder + u"vqprnui.dll", &error) ||
-            !plat::InstallModule(lib + "/vqprnres.xrs", folder + u"vqprnres.xrs", &error) ||
-            !plat::InstallModule(lib + "/vqtest_dialogs.xrs", u"C:\\bench\\dialogs.xrs", &error))
+            !plat::InstallModule(lib + "/vqprnres.xrs", folder + u"vqprnres.xrs", &error))
             return;
         for (const char* name : {"P5000X1.DDD", "VQBASE.DDD", "P5000X1R.DLL"}) {
             if (!plat::InstallModule(modelDir + "/" + name, folder + plat::FromUtf8(name), &error))
@@ -59,11 +65,16 @@ struct Machine {
         const bool identified = Usr_EnsurePrnId(admin, id) == 1;
         ClosePrinter(admin);
         if (!identified || !OpenPrinterW(name.data(), &printer, nullptr)) return;
+        if (ModelHandle* model = Ddd_OpenModel(printer)) {
+            Fax_BuildTempFileKeyPath(model, 1, kFaxListBSuffix, tempFileList, MAX_PATH);
+            Ddd_CloseModel(model);
+        }
         library = LoadLibraryW((folder + u"vqprnui.dll").c_str());
         if (library)
             properties = reinterpret_cast<DocumentProperties>(
                 GetProcAddress(library, "DrvDocumentProperties"));
-        fixture = LoadLibraryExW(u"C:\\bench\\dialogs.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        resources =
+            LoadLibraryExW((folder + u"vqprnres.xrs").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     }
 };
 
@@ -72,10 +83,11 @@ Machine& TheMachine() {
     return machine;
 }
 
-// Visits every tab of the sheet, then presses OK.
+// Visits every tab of the sheet, then presses OK; the tabs last walked are kept.
+LRESULT g_tabsWalked = 0;
 void Walk(HWND sheet, const plat::ModalCall&) {
     HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
-    const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+    const LRESULT count = g_tabsWalked = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
     for (LRESULT n = 0; n < count; ++n)
         SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(n), 0);
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
@@ -85,20 +97,24 @@ INT_PTR CALLBACK PlainPage(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-// The floor's sheet function: the fixture's two templates, alternating, as many pages as the
-// document sheet has; OK reported as a driver's page reports it.
-HMODULE g_fixture = nullptr;
-LONG CALLBACK FixtureSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
+// The floor's sheet function: the pages the document sheet shows the sample printer, from the
+// same templates of the driver's resources, so that the host makes and paints the same controls;
+// only the driver's own work is missing (its settings, rules, pictures, storing). OK is reported
+// as a driver's page reports it.
+// Main, Paper, Image Quality, Settings, Watermark.
+constexpr WORD kDocumentTemplates[] = {518, 566, 2231, 504, 538};
+HMODULE g_resources = nullptr;
+LONG CALLBACK PlainSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
     if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) {
         info->Result = static_cast<ULONG_PTR>(reinterpret_cast<SETRESULT_INFO*>(lParam)->Result);
         return 1;
     }
     if (info->Reason != PROPSHEETUI_REASON_INIT) return 1;
-    for (int n = 0; n < kDocumentTabs; ++n) {
+    for (WORD id : kDocumentTemplates) {
         PROPSHEETPAGEW page{};
         page.dwSize = sizeof page;
-        page.hInstance = g_fixture;
-        page.pszTemplate = MAKEINTRESOURCEW(n % 2 ? 101 : 100);
+        page.hInstance = g_resources;
+        page.pszTemplate = MAKEINTRESOURCEW(id);
         page.pfnDlgProc = PlainPage;
         HPROPSHEETPAGE handle = CreatePropertySheetPageW(&page);
         if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
@@ -108,15 +124,38 @@ LONG CALLBACK FixtureSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
     return 1;
 }
 
+// An application's OK with no settings of its own makes a new settings file in the temporary
+// folder and records it for a week. Walks a few milliseconds apart would pile up hundreds of
+// them, each opened again by every later walk, and the figure would grow with the number of
+// walks before it; between walks, untimed, the file and its record go, so that every walk
+// starts from the same history.
+void ForgetSettingsFiles(const WCHAR* list) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, list, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    WCHAR name[64];
+    BYTE record[sizeof(DFaxInfo)];
+    for (DWORD length = std::size(name), size = sizeof record;
+         RegEnumValueW(key, 0, name, &length, nullptr, nullptr, record, &size) == ERROR_SUCCESS;
+         length = std::size(name), size = sizeof record) {
+        DFaxInfo info{};
+        std::memcpy(info.fileName, record, sizeof info.fileName);
+        info.fileName[std::size(info.fileName) - 1] = 0;
+        DeleteFileW(info.fileName);
+        if (RegDeleteValueW(key, name) != ERROR_SUCCESS) std::abort();
+    }
+    RegCloseKey(key);
+}
+
 void BM_DocumentSheetWalk(benchmark::State& state) {
     Machine& m = TheMachine();
-    if (!m.properties) {
-        state.SkipWithError("vqprnui.dll did not load");
+    if (!m.properties || !m.tempFileList[0]) {
+        state.SkipWithError("vqprnui.dll or the printer's model did not load");
         return;
     }
     std::u16string name = u"Bench";
     std::vector<BYTE> output(1556);
     plat::SetDialogScript(Walk);
+    g_tabsWalked = 0;
     for (auto _ : state) {
         const LONG answer =
             m.properties(nullptr, m.printer, name.data(),
@@ -125,36 +164,41 @@ void BM_DocumentSheetWalk(benchmark::State& state) {
             state.SkipWithError(("the document sheet answered " + std::to_string(answer)).c_str());
             break;
         }
+        state.PauseTiming();
+        ForgetSettingsFiles(m.tempFileList);
+        if (g_tabsWalked != static_cast<LRESULT>(std::size(kDocumentTemplates)))
+            state.SkipWithError("the document sheet's tabs are not the floor's pages");
+        state.ResumeTiming();
     }
     plat::SetDialogScript(nullptr);
 }
 BENCHMARK(BM_DocumentSheetWalk)->Unit(benchmark::kMillisecond);
 
-void BM_FixtureSheetWalk(benchmark::State& state) {
+void BM_PlainSheetWalk(benchmark::State& state) {
     Machine& m = TheMachine();
-    g_fixture = m.fixture;
-    if (!m.fixture) {
-        state.SkipWithError("the fixture templates did not load");
+    g_resources = m.resources;
+    if (!m.resources) {
+        state.SkipWithError("the driver's resources did not load");
         return;
     }
     plat::SetDialogScript(Walk);
     for (auto _ : state) {
         DWORD result = 0;
-        if (CommonPropertySheetUIW(nullptr, FixtureSheet, 0, &result) != 1) {
-            state.SkipWithError("the fixture sheet did not open");
+        if (CommonPropertySheetUIW(nullptr, PlainSheet, 0, &result) != 1) {
+            state.SkipWithError("the plain sheet did not open");
             break;
         }
     }
     plat::SetDialogScript(nullptr);
 }
-BENCHMARK(BM_FixtureSheetWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSheetWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return RunWithGoals(argc, argv,
-                        {{"document sheet: open, every tab, OK vs the fixture sheet",
+                        {{"document sheet: open, every tab, OK vs its plain pages",
                           {{"BM_DocumentSheetWalk"}},
-                          {{"BM_FixtureSheetWalk"}},
+                          {{"BM_PlainSheetWalk"}},
                           2}});
 }

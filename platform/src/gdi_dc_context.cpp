@@ -495,7 +495,8 @@ bool RemoveScreenContext(HDC dc, HWND window) {
     return true;
 }
 
-bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours, WORD* bitsPixel) {
+bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours, WORD* bitsPixel,
+                 RECT* part) {
     std::lock_guard lock(g_mutex);
     Context* context = FindContext(dc);
     if (!context) return false;
@@ -507,11 +508,20 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
         *width = canvas.Width();
         *height = canvas.Height();
         if (bitsPixel) *bitsPixel = canvas.BitsPixel();
-        colours->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height));
-        for (int y = 0; y < *height; ++y)
-            for (int x = 0; x < *width; ++x)
-                (*colours)[static_cast<size_t>(y) * static_cast<size_t>(*width) +
-                           static_cast<size_t>(x)] = canvas.Colour(canvas.Get(x, y));
+        RECT read{0, 0, *width, *height};
+        if (part) {
+            read = RECT{std::max<LONG>(part->left, 0), std::max<LONG>(part->top, 0),
+                        std::min<LONG>(part->right, *width), std::min<LONG>(part->bottom, *height)};
+            read.right = std::max(read.right, read.left);
+            read.bottom = std::max(read.bottom, read.top);
+            *part = read;
+        }
+        colours->clear();
+        colours->reserve(static_cast<size_t>(read.right - read.left) *
+                         static_cast<size_t>(read.bottom - read.top));
+        for (int y = read.top; y < read.bottom; ++y)
+            for (int x = read.left; x < read.right; ++x)
+                colours->push_back(canvas.Colour(canvas.Get(x, y)));
     });
     context->state = kept;
     return found;

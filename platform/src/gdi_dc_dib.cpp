@@ -237,6 +237,9 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
     const bool topDown = h.biHeight < 0;
     const size_t rowBytes = DibRowBytes(copy.width, target);
     int copied = 0;
+    // Neighbouring pixels mostly share a colour: the last match is kept, not searched again.
+    COLORREF matched = 0;
+    uint32_t match = Nearest(matched, table);
     for (UINT i = 0; i < lines; ++i) {
         const UINT line = start + i;  // scan line of the DIB: 0 is its first row in memory
         if (line >= static_cast<UINT>(copy.height)) break;
@@ -247,16 +250,18 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
             const uint32_t value = canvas.Get(x, y);
             const COLORREF colour = canvas.Colour(value);
             uint32_t out;
-            if (target == copy.bitsPixel && target <= 8)
+            if (target == copy.bitsPixel && target <= 8) {
                 out = value;
-            else if (target <= 8)
-                out = Nearest(colour, table);
-            else if (target == 16)
+            } else if (target <= 8) {
+                if (colour != matched) matched = colour, match = Nearest(colour, table);
+                out = match;
+            } else if (target == 16) {
                 out = static_cast<uint32_t>((GetRValue(colour) >> 3) << 10 |
                                             (GetGValue(colour) >> 3) << 5 | GetBValue(colour) >> 3);
-            else
+            } else {
                 out = GetBValue(colour) | static_cast<uint32_t>(GetGValue(colour)) << 8 |
                       static_cast<uint32_t>(GetRValue(colour)) << 16;
+            }
             PutDibPixel(row, target, x, out);
         }
         ++copied;

@@ -177,18 +177,31 @@ COLORREF IconColour(const IconData& icon, const std::vector<COLORREF>& palette, 
 // source context's background colour, else 0.
 struct SourceImage {
     int width = 0, height = 0;
+    RECT part{};  // the pixels read, within width and height
     bool mono = false;
-    std::vector<COLORREF> colours;  // or 0 and 1 when mono
+    std::vector<COLORREF> colours;  // those of part, or 0 and 1 when mono
     COLORREF background = 0;
+
+    COLORREF At(int x, int y) const {
+        const auto row = static_cast<size_t>(y - part.top);
+        return colours[row * static_cast<size_t>(part.right - part.left) +
+                       static_cast<size_t>(x - part.left)];
+    }
 };
 
-bool ReadSource(HDC source, SourceImage* image) {
-    WORD bitsPixel = 0;
-    if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel))
-        return false;
+// Only the pixels `wanted` covers are read: a picture composed from a small part of a window's
+// surface would otherwise read the whole surface for each blt. A mirrored source is read whole.
+bool ReadSource(HDC source, const RECT& wanted, SourceImage* image) {
     const Context* context = FindContext(source);
+    if (!context) return false;
+    const bool mirrored = context->state.layout & LAYOUT_RTL;
+    WORD bitsPixel = 0;
+    RECT part = mirrored ? RECT{0, 0, 0x8000, 0x8000} : wanted;
+    if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel, &part))
+        return false;
+    image->part = part;
     // A mirrored source is read in its own count: its rows as it numbers their columns.
-    if (context->state.layout & LAYOUT_RTL)
+    if (mirrored)
         for (int y = 0; y < image->height; ++y) {
             auto row = image->colours.begin() + static_cast<ptrdiff_t>(y) * image->width;
             std::reverse(row, row + image->width);
@@ -221,6 +234,9 @@ bool UsesSource(BYTE rop) {
 bool UsesPattern(BYTE rop) {
     return ((rop >> 4) & 0x0F) != (rop & 0x0F);
 }
+bool UsesDest(BYTE rop) {
+    return ((rop >> 1) & 0x55) != (rop & 0x55);
+}
 
 // One blt, stretched by nearest pixels when the sizes differ; a negative size mirrors.
 BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys, int ws, int hs,
@@ -230,11 +246,14 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
     SourceImage image;
     POINT sourceOrigin{0, 0};
     if (UsesSource(code)) {
-        if (!source || !ReadSource(source, &image)) {
+        const Context* context = source ? FindContext(source) : nullptr;
+        if (context) sourceOrigin = context->state.origin;
+        const RECT wanted = Normalised(xs + sourceOrigin.x, ys + sourceOrigin.y,
+                                       xs + ws + sourceOrigin.x, ys + hs + sourceOrigin.y);
+        if (!context || !ReadSource(source, wanted, &image)) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
-        sourceOrigin = FindContext(source)->state.origin;
     }
     if (width == 0 || height == 0 || ws == 0 || hs == 0) return TRUE;
     return Draw(dest,
@@ -257,25 +276,35 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     const int sw = std::abs(ws), sh = std::abs(hs);
                     const int sx0 = std::min(xs, xs + ws) + sourceOrigin.x;
                     const int sy0 = std::min(ys, ys + hs) + sourceOrigin.y;
+                    const bool source = UsesSource(code), pattern = UsesPattern(code),
+                               dest = UsesDest(code);
+                    // A picture's neighbouring pixels mostly share a colour: the last one's
+                    // value in the target's format is kept, not converted again.
+                    COLORREF lastColour = 0;
+                    uint32_t lastValue = 0;
+                    bool converted = false;
                     for (int py = area.top; py < area.bottom; ++py) {
                         for (int px = area.left; px < area.right; ++px) {
                             uint32_t s = 0, p = 0;
-                            if (UsesSource(code)) {
+                            if (source) {
                                 int u = (px - left) * sw / aw, v = (py - top) * sh / ah;
                                 if (mirrorX) u = sw - 1 - u;
                                 if (mirrorY) v = sh - 1 - v;
                                 const int sx = sx0 + u, sy = sy0 + v;
                                 if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height)
                                     continue;
-                                s = SourceValue(
-                                    canvas, context, image,
-                                    image.colours[static_cast<size_t>(sy) * image.width + sx]);
+                                const COLORREF colour = image.At(sx, sy);
+                                if (!converted || colour != lastColour) {
+                                    lastValue = SourceValue(canvas, context, image, colour);
+                                    lastColour = colour, converted = true;
+                                }
+                                s = lastValue;
                             }
-                            if (UsesPattern(code)) {
+                            if (pattern) {
                                 if (!brush || brush->style == BS_NULL) continue;
                                 if (!BrushValue(canvas, context, *brush, px, py, &p)) continue;
                             }
-                            canvas.Put(px, py, Rop3(code, p, s, canvas.Get(px, py)));
+                            canvas.Put(px, py, Rop3(code, p, s, dest ? canvas.Get(px, py) : 0));
                         }
                     }
                 })
@@ -430,6 +459,27 @@ COLORREF Canvas::Colour(uint32_t value) const {
 // ---- Raster operations and brushes ------------------------------------------------------------
 
 uint32_t Rop3(BYTE rop, uint32_t pattern, uint32_t source, uint32_t dest) {
+    // The operations every paint uses, at each pixel, without the walk over the minterms.
+    switch (rop) {
+        case 0x00:
+            return 0;
+        case 0x55:
+            return ~dest;
+        case 0x66:
+            return source ^ dest;
+        case 0x88:
+            return source & dest;
+        case 0xCC:
+            return source;
+        case 0xEE:
+            return source | dest;
+        case 0xF0:
+            return pattern;
+        case 0xFF:
+            return ~0u;
+        default:
+            break;
+    }
     uint32_t result = 0;
     for (unsigned index = 0; index < 8; ++index) {
         if (!((rop >> index) & 1)) continue;

@@ -103,6 +103,47 @@ TEST_F(GdiDc, EachRasterOperationCombinesPatternSourceAndDestinationByItsFormula
     EXPECT_TRUE(DeleteDC(source));
 }
 
+// A blt takes the source's pixels at the source point (moved by the source's viewport origin),
+// scaled by nearest pixels when stretched; destination pixels whose source lies beyond the
+// source's edge keep what they showed.
+TEST_F(GdiDc, BltsTakeTheSourcePixelsTheyNameAndLeaveThoseBeyondItsEdge) {
+    HBITMAP sourceBitmap = nullptr;
+    HDC source = MemoryOf(4, 4, &sourceBitmap);
+    const auto pixel = [](int x, int y) { return RGB(10 + 40 * x, 20 + 50 * y, 90); };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            SetPixel(source, x, y, pixel(x, y));
+    const COLORREF shown = RGB(1, 2, 3);
+    HBRUSH backdrop = CreateSolidBrush(shown);
+    const RECT all{0, 0, 16, 16};
+    struct Case {
+        const char* name;
+        POINT sourceOrigin;
+        RECT to, from;       // left, top, width, height
+        POINT at, expected;  // a destination pixel and the source pixel it shows, or -1
+    } const cases[] = {
+        {"part", {0, 0}, {0, 0, 2, 2}, {1, 2, 2, 2}, {1, 1}, {2, 3}},
+        {"part's first", {0, 0}, {5, 5, 2, 2}, {1, 2, 2, 2}, {5, 5}, {1, 2}},
+        {"within the edge", {0, 0}, {0, 0, 3, 3}, {2, 2, 3, 3}, {1, 1}, {3, 3}},
+        {"beyond the edge", {0, 0}, {0, 0, 3, 3}, {2, 2, 3, 3}, {2, 2}, {-1, -1}},
+        {"moved origin", {1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0}, {1, 1}},
+        {"stretched first", {0, 0}, {0, 0, 4, 4}, {1, 1, 2, 2}, {1, 1}, {1, 1}},
+        {"stretched last", {0, 0}, {0, 0, 4, 4}, {1, 1, 2, 2}, {3, 3}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillRect(screen_, &all, backdrop);
+        SetViewportOrgEx(source, c.sourceOrigin.x, c.sourceOrigin.y, nullptr);
+        ASSERT_TRUE(StretchBlt(screen_, c.to.left, c.to.top, c.to.right, c.to.bottom, source,
+                               c.from.left, c.from.top, c.from.right, c.from.bottom, SRCCOPY));
+        EXPECT_EQ(At(screen_, c.at.x, c.at.y),
+                  c.expected.x < 0 ? shown : pixel(c.expected.x, c.expected.y));
+    }
+    EXPECT_TRUE(DeleteObject(backdrop));
+    EXPECT_TRUE(DeleteDC(source));
+    EXPECT_TRUE(DeleteObject(sourceBitmap));
+}
+
 TEST_F(GdiDc, BltsConvertBetweenMonochromeAndColourByTheContextsColours) {
     // A fresh memory context holds a 1 x 1 monochrome bitmap, so its compatible bitmaps are
     // monochrome too.
