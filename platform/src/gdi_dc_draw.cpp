@@ -283,7 +283,36 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     COLORREF lastColour = 0;
                     uint32_t lastValue = 0;
                     bool converted = false;
+                    const auto sourceValue = [&](COLORREF colour) {
+                        if (!converted || colour != lastColour) {
+                            lastValue = SourceValue(canvas, context, image, colour);
+                            lastColour = colour, converted = true;
+                        }
+                        return lastValue;
+                    };
+                    // A picture copied or combined at its own size onto a plain colour surface
+                    // goes a row at a time, straight into the row's bytes.
+                    const bool runs =
+                        source && !pattern && sw == aw && sh == ah && !mirrorX && !mirrorY;
+                    const int bytes = canvas.BitsPixel() / 8;
                     for (int py = area.top; py < area.bottom; ++py) {
+                        if (BYTE* run = runs && area.left < area.right ? canvas.Run(area.left, py)
+                                                                       : nullptr) {
+                            const int sy = sy0 + (py - top);
+                            if (sy < 0 || sy >= image.height) continue;
+                            for (int px = area.left; px < area.right; ++px, run += bytes) {
+                                const int sx = sx0 + (px - left);
+                                if (sx < 0 || sx >= image.width) continue;
+                                const uint32_t d = run[0] | run[1] << 8 | run[2] << 16;
+                                const uint32_t v =
+                                    Rop3(code, 0, sourceValue(image.At(sx, sy)), d) & 0xFFFFFF;
+                                run[0] = static_cast<BYTE>(v);
+                                run[1] = static_cast<BYTE>(v >> 8);
+                                run[2] = static_cast<BYTE>(v >> 16);
+                                if (bytes == 4) run[3] = 0;
+                            }
+                            continue;
+                        }
                         for (int px = area.left; px < area.right; ++px) {
                             uint32_t s = 0, p = 0;
                             if (source) {
@@ -293,12 +322,7 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                 const int sx = sx0 + u, sy = sy0 + v;
                                 if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height)
                                     continue;
-                                const COLORREF colour = image.At(sx, sy);
-                                if (!converted || colour != lastColour) {
-                                    lastValue = SourceValue(canvas, context, image, colour);
-                                    lastColour = colour, converted = true;
-                                }
-                                s = lastValue;
+                                s = sourceValue(image.At(sx, sy));
                             }
                             if (pattern) {
                                 if (!brush || brush->style == BS_NULL) continue;
@@ -403,6 +427,14 @@ void Canvas::Put(int x, int y, uint32_t value) {
             if (pixels_->bitsPixel == 32) p[3] = 0;
         }
     }
+}
+
+BYTE* Canvas::Run(int x, int y) {
+    if (mirrored_ || region_ || pixels_->bitsPixel < 24) return nullptr;
+    x += offset_.x, y += offset_.y;
+    if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return nullptr;
+    return pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y) +
+           static_cast<size_t>(x) * (pixels_->bitsPixel / 8);
 }
 
 uint32_t Canvas::Mask() const {

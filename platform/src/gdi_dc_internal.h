@@ -145,6 +145,10 @@ class Canvas {
     }
     uint32_t Get(int x, int y) const;
     void Put(int x, int y, uint32_t value);
+    // Where the pixel (x, y) lies in a canvas of 24 or 32 bits that is neither mirrored nor
+    // limited to a region, for a run of pixels written in place; null for any other canvas or
+    // a point outside the surface.
+    BYTE* Run(int x, int y);
     uint32_t Mask() const;
     uint32_t Value(COLORREF colour) const;
     COLORREF Colour(uint32_t value) const;
