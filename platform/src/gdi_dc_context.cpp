@@ -509,13 +509,7 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
         *height = canvas.Height();
         if (bitsPixel) *bitsPixel = canvas.BitsPixel();
         RECT read{0, 0, *width, *height};
-        if (part) {
-            read = RECT{std::max<LONG>(part->left, 0), std::max<LONG>(part->top, 0),
-                        std::min<LONG>(part->right, *width), std::min<LONG>(part->bottom, *height)};
-            read.right = std::max(read.right, read.left);
-            read.bottom = std::max(read.bottom, read.top);
-            *part = read;
-        }
+        if (part) *part = read = Intersect(*part, read);
         colours->clear();
         colours->reserve(static_cast<size_t>(read.right - read.left) *
                          static_cast<size_t>(read.bottom - read.top));

@@ -24,14 +24,6 @@ int Distance(COLORREF a, COLORREF b) {
     return r * r + g * g + bl * bl;
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 RECT Normalised(int left, int top, int right, int bottom) {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right),
             std::max(top, bottom)};
@@ -276,8 +268,8 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     const int sw = std::abs(ws), sh = std::abs(hs);
                     const int sx0 = std::min(xs, xs + ws) + sourceOrigin.x;
                     const int sy0 = std::min(ys, ys + hs) + sourceOrigin.y;
-                    const bool source = UsesSource(code), pattern = UsesPattern(code),
-                               dest = UsesDest(code);
+                    const bool usesSource = UsesSource(code), usesPattern = UsesPattern(code),
+                               usesDest = UsesDest(code);
                     // A picture's neighbouring pixels mostly share a colour: the last one's
                     // value in the target's format is kept, not converted again.
                     COLORREF lastColour = 0;
@@ -293,7 +285,7 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     // A picture copied or combined at its own size onto a plain colour surface
                     // goes a row at a time, straight into the row's bytes.
                     const bool runs =
-                        source && !pattern && sw == aw && sh == ah && !mirrorX && !mirrorY;
+                        usesSource && !usesPattern && sw == aw && sh == ah && !mirrorX && !mirrorY;
                     const int bytes = canvas.BitsPixel() / 8;
                     for (int py = area.top; py < area.bottom; ++py) {
                         if (BYTE* run = runs && area.left < area.right ? canvas.Run(area.left, py)
@@ -315,7 +307,7 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                         }
                         for (int px = area.left; px < area.right; ++px) {
                             uint32_t s = 0, p = 0;
-                            if (source) {
+                            if (usesSource) {
                                 int u = (px - left) * sw / aw, v = (py - top) * sh / ah;
                                 if (mirrorX) u = sw - 1 - u;
                                 if (mirrorY) v = sh - 1 - v;
@@ -324,11 +316,11 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                     continue;
                                 s = sourceValue(image.At(sx, sy));
                             }
-                            if (pattern) {
+                            if (usesPattern) {
                                 if (!brush || brush->style == BS_NULL) continue;
                                 if (!BrushValue(canvas, context, *brush, px, py, &p)) continue;
                             }
-                            canvas.Put(px, py, Rop3(code, p, s, dest ? canvas.Get(px, py) : 0));
+                            canvas.Put(px, py, Rop3(code, p, s, usesDest ? canvas.Get(px, py) : 0));
                         }
                     }
                 })
@@ -339,6 +331,14 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
 }  // namespace
 
 // ---- The canvas -------------------------------------------------------------------------------
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
 
 Canvas::Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds)
     : pixels_(pixels),

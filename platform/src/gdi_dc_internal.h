@@ -108,6 +108,9 @@ struct Context {
     std::vector<State> saved;
 };
 
+// The overlap of two rectangles; an empty one where they do not meet.
+RECT Intersect(const RECT& a, const RECT& b);
+
 // The one lock of the window side's GDI; a drawing call holds it throughout and takes
 // vqplatform's table lock inside it, never the other way round.
 std::recursive_mutex& Lock();
