@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "gdi_dc_internal.h"
+#include "gdi_rop.h"
 #include "plat/gdi_bitmaps.h"
 #include "win/errors.h"
 #include "win/kernel_base.h"
@@ -220,16 +221,6 @@ uint32_t SourceValue(const Canvas& canvas, const Context& dest, const SourceImag
     return canvas.Value(pixel);
 }
 
-bool UsesSource(BYTE rop) {
-    return ((rop >> 2) & 0x33) != (rop & 0x33);
-}
-bool UsesPattern(BYTE rop) {
-    return ((rop >> 4) & 0x0F) != (rop & 0x0F);
-}
-bool UsesDest(BYTE rop) {
-    return ((rop >> 1) & 0x55) != (rop & 0x55);
-}
-
 // One blt, stretched by nearest pixels when the sizes differ; a negative size mirrors.
 BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys, int ws, int hs,
          DWORD rop) {
@@ -237,7 +228,7 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
     const BYTE code = static_cast<BYTE>(rop >> 16);
     SourceImage image;
     POINT sourceOrigin{0, 0};
-    if (UsesSource(code)) {
+    if (gdi::ReadsSource(code)) {
         const Context* context = source ? FindContext(source) : nullptr;
         if (context) sourceOrigin = context->state.origin;
         const RECT wanted = Normalised(xs + sourceOrigin.x, ys + sourceOrigin.y,
@@ -268,8 +259,9 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     const int sw = std::abs(ws), sh = std::abs(hs);
                     const int sx0 = std::min(xs, xs + ws) + sourceOrigin.x;
                     const int sy0 = std::min(ys, ys + hs) + sourceOrigin.y;
-                    const bool usesSource = UsesSource(code), usesPattern = UsesPattern(code),
-                               usesDest = UsesDest(code);
+                    const bool usesSource = gdi::ReadsSource(code),
+                               usesPattern = gdi::ReadsPattern(code),
+                               usesDest = gdi::ReadsDestination(code);
                     // A picture's neighbouring pixels mostly share a colour: the last one's
                     // value in the target's format is kept, not converted again.
                     COLORREF lastColour = 0;
@@ -621,7 +613,7 @@ BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source
 }
 
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
-    if (UsesSource(static_cast<BYTE>(rop >> 16))) {
+    if (plat::gdi::ReadsSource(static_cast<BYTE>(rop >> 16))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -14,6 +14,7 @@
 
 #include "gdi_dc_internal.h"
 #include "gdi_dc_printer_internal.h"
+#include "gdi_rop.h"
 #include "plat/gdi_ddi_device.h"
 #include "win/errors.h"
 #include "win/gdi_print.h"
@@ -365,11 +366,6 @@ bool DibMasks(const BITMAPINFO* info, bool* masks565) {
     return h.biBitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
 }
 
-// Whether a ROP3's result depends on the brush: its bits for pattern 1 and pattern 0 differ.
-bool UsesPattern(BYTE rop3) {
-    return (rop3 >> 4) != (rop3 & 0x0F);
-}
-
 }  // namespace
 
 // The whole DIB, in its own format, stretched to the destination with the raster operation (a
@@ -396,7 +392,7 @@ int PrinterStretchDIBits(HDC dc, PrinterContext& printer, int x, int y, int widt
     call.rop4 = static_cast<uint16_t>(code << 8 | code);
     call.copyBits = copyBits;
     call.masks565 = masks565;
-    if (UsesPattern(code) && s.brush.style != BS_NULL) {
+    if (gdi::ReadsPattern(code) && s.brush.style != BS_NULL) {
         if (s.brush.style != BS_SOLID) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;

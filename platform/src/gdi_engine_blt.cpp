@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdi_engine_internal.h"
+#include "gdi_rop.h"
 #include "plat/engine.h"
 #include "plat/gdi_objects.h"
 #include "win/errors.h"
@@ -112,15 +113,9 @@ ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d) {
     }
     return result;
 }
-bool ReadsSource(BYTE rop) {
-    return ((rop >> 2) ^ rop) & 0x33;
-}
-bool ReadsPattern(BYTE rop) {
-    return ((rop >> 4) ^ rop) & 0x0F;
-}
-bool ReadsDestination(BYTE rop) {
-    return ((rop >> 1) ^ rop) & 0x55;
-}
+using plat::gdi::ReadsDestination;
+using plat::gdi::ReadsPattern;
+using plat::gdi::ReadsSource;
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
     RECTL r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
