@@ -27,6 +27,8 @@
 #include "plat/machine.h"
 #include "plat/resource_container.h"
 #include "win/errors.h"
+#include "win/files.h"
+#include "win/kernel.h"
 #include "win/kernel_base.h"
 #include "win/library.h"
 
@@ -125,7 +127,9 @@ struct Module {
     DllMainProc dllMain = nullptr;
     long refs = 0;
     std::shared_ptr<const DataImage> image;  // data loads
-    detail::ResourceTable resources;         // code loads: the embedded container's
+    // The generation of its folder's watch armed before its path was looked up (0: none).
+    uint64_t foundUnder = 0;
+    detail::ResourceTable resources;  // code loads: the embedded container's
 };
 
 std::recursive_mutex g_loaderLock;
@@ -137,7 +141,14 @@ uintptr_t g_nextHandle = 0x10000000;
 // more than the call. Their bytes stay within these bounds.
 constexpr size_t kRetainedImages = 4;
 constexpr size_t kRetainedBytes = 32 * 1024 * 1024;
-std::vector<std::shared_ptr<const DataImage>> g_retained;
+// A retained file, with the path it was last loaded by and the generation of that path's
+// folder watch under which the path was looked up (0: none).
+struct Retained {
+    std::shared_ptr<const DataImage> image;
+    std::u16string windowsPath;
+    uint64_t foundUnder = 0;
+};
+std::vector<Retained> g_retained;
 
 // A file changed less than this before it was read may change again within the resolution of
 // its change time, unseen; such a file is read again at each load.
@@ -147,26 +158,106 @@ int64_t Ns(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-void Retain(std::shared_ptr<const DataImage> image) {
+void Retain(std::shared_ptr<const DataImage> image, std::u16string windowsPath,
+            uint64_t foundUnder) {
     if (!image || !image->retainable) return;
-    g_retained.push_back(std::move(image));
+    g_retained.push_back({std::move(image), std::move(windowsPath), foundUnder});
     size_t bytes = 0;
-    for (const auto& kept : g_retained)
-        bytes += kept->bytes.size();
+    for (const Retained& kept : g_retained)
+        bytes += kept.image->bytes.size();
     while (!g_retained.empty() && (g_retained.size() > kRetainedImages || bytes > kRetainedBytes)) {
-        bytes -= g_retained.front()->bytes.size();
+        bytes -= g_retained.front().image->bytes.size();
         g_retained.erase(g_retained.begin());
     }
 }
 
 std::shared_ptr<const DataImage> TakeRetained(const struct stat& st) {
     for (auto it = g_retained.begin(); it != g_retained.end(); ++it) {
-        if (!(*it)->Of(st)) continue;
-        std::shared_ptr<const DataImage> image = std::move(*it);
+        if (!it->image->Of(st)) continue;
+        std::shared_ptr<const DataImage> image = std::move(it->image);
         g_retained.erase(it);
         return image;
     }
     return nullptr;
+}
+
+// Watches of the folders that data files are loaded from by path. While a folder is unchanged,
+// a path in it still names the file it named when it was looked up, so a retained file is found
+// again by its path alone, as Windows finds a loaded module by its path: the driver loads its
+// resource files on every call, and looking the path up again would cost more than the rest of
+// the load. Any change in the folder (a name, attributes, a size, a write) or above it moves the
+// folder's generation on, and every path looked up before is looked up again.
+struct FolderWatch {
+    std::u16string folder;
+    HANDLE handle = nullptr;
+    uint64_t generation = 0;
+};
+constexpr size_t kMostWatchedFolders = 4;
+constexpr DWORD kFolderChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                 FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
+                                 FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SECURITY;
+std::vector<FolderWatch> g_watches;
+uint64_t g_lastGeneration = 0;
+
+// The generation under which `folder` stays unchanged from now on; 0 where it cannot be watched.
+uint64_t FolderGeneration(std::u16string_view folder) {
+    const DWORD lastError = GetLastError();
+    auto it = std::find_if(g_watches.begin(), g_watches.end(), [&](const FolderWatch& w) {
+        return CompareNoCase(w.folder, folder) == 0;
+    });
+    uint64_t generation = 0;
+    if (it != g_watches.end()) {
+        if (WaitForSingleObject(it->handle, 0) == WAIT_TIMEOUT) {
+            generation = it->generation;
+        } else if (FindNextChangeNotification(it->handle) &&
+                   WaitForSingleObject(it->handle, 0) == WAIT_TIMEOUT) {
+            // Re-armed, it takes every change from here on. A watch that a change above the
+            // folder ended stays signalled, and a fresh one is made.
+            generation = it->generation = ++g_lastGeneration;
+        } else {
+            FindCloseChangeNotification(it->handle);
+            g_watches.erase(it);
+        }
+    }
+    if (!generation) {
+        const std::u16string path(folder);
+        HANDLE handle = FindFirstChangeNotificationW(path.c_str(), FALSE, kFolderChanges);
+        if (handle != INVALID_HANDLE_VALUE) {
+            if (g_watches.size() >= kMostWatchedFolders) {
+                FindCloseChangeNotification(g_watches.front().handle);
+                g_watches.erase(g_watches.begin());
+            }
+            generation = ++g_lastGeneration;
+            g_watches.push_back({path, handle, generation});
+        }
+    }
+    SetLastError(lastError);
+    return generation;
+}
+
+void ForgetWatches() {
+    for (const FolderWatch& w : g_watches)
+        FindCloseChangeNotification(w.handle);
+    g_watches.clear();
+}
+
+// The retained file last loaded by `path`, where its folder is still at the generation its path
+// was looked up under.
+std::shared_ptr<const DataImage> TakeRetainedAt(std::u16string_view path, uint64_t generation) {
+    for (auto it = g_retained.begin(); generation && it != g_retained.end(); ++it) {
+        if (it->foundUnder != generation || CompareNoCase(it->windowsPath, path) != 0) continue;
+        std::shared_ptr<const DataImage> image = std::move(it->image);
+        g_retained.erase(it);
+        return image;
+    }
+    return nullptr;
+}
+
+// The folder part of a full path, without its last separator; empty for a drive's own folder.
+std::u16string_view FolderOf(std::u16string_view full) {
+    const size_t slash = full.rfind(u'\\');
+    return slash == std::u16string_view::npos || slash < 3 ? std::u16string_view()
+                                                           : full.substr(0, slash);
 }
 
 // The layer's own system libraries, each with a fixed handle below the loaded modules' and a
@@ -421,6 +512,19 @@ std::u16string WithDefaultExtension(std::u16string_view name) {
     return std::u16string(name);
 }
 
+// The data module loaded by `path`, while its folder is still at the generation the path was
+// looked up under; its count of loads goes up.
+HMODULE FindLoadedAt(std::u16string_view path, uint64_t generation) {
+    if (!generation) return nullptr;
+    for (auto& [value, m] : g_modules) {
+        if (m->code || m->foundUnder != generation || CompareNoCase(m->windowsPath, path) != 0)
+            continue;
+        ++m->refs;
+        return AsHandle(value);
+    }
+    return nullptr;
+}
+
 HMODULE Load(std::u16string_view givenName, DWORD flags) {
     const std::u16string fullName = WithDefaultExtension(givenName);
     const std::u16string_view name = fullName;
@@ -466,7 +570,23 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
     DWORD error = 0;
     struct stat st;
     bool found = false;
+    // A data file's folder is watched before its path is looked up, so that its retained bytes
+    // can be found again by the path for as long as nothing in the folder changes.
+    uint64_t foundUnder = 0;
+    std::shared_ptr<const DataImage> kept;
+    if (asData && !IsBareName(name) && FullWindowsPath(name, &full, &error)) {
+        if (const std::u16string_view folder = FolderOf(full); !folder.empty()) {
+            foundUnder = FolderGeneration(folder);
+            if (HMODULE loaded = FindLoadedAt(full, foundUnder)) return loaded;
+            kept = TakeRetainedAt(full, foundUnder);
+        }
+    }
+    if (kept) {
+        st = kept->facts;
+        found = true;
+    }
     for (const auto& candidate : candidates) {
+        if (found) break;
         // The mapping refuses links, so the facts it saw of the name are the file's own.
         PathLookup lookup;
         if (FullWindowsPath(candidate, &full, &error) && MapPath(full, &host, &error, &lookup) &&
@@ -485,6 +605,10 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
     for (auto& [value, m] : g_modules) {
         if (m->device == st.st_dev && m->inode == st.st_ino && (m->code || asData)) {
             ++m->refs;
+            // The path just looked up names it under the folder's present generation.
+            if (foundUnder && !m->code && CompareNoCase(m->windowsPath, full) == 0)
+                m->foundUnder = foundUnder;
+            if (kept) Retain(std::move(kept), full, foundUnder);
             return AsHandle(value);
         }
     }
@@ -493,7 +617,10 @@ HMODULE Load(std::u16string_view givenName, DWORD flags) {
     m->device = st.st_dev;
     m->inode = st.st_ino;
     m->code = !asData;
-    if (!(asData ? LoadData(m.get(), host, st, &error) : LoadCode(m.get(), host, &error))) {
+    m->foundUnder = foundUnder;
+    if (kept) {
+        m->image = std::move(kept);
+    } else if (!(asData ? LoadData(m.get(), host, st, &error) : LoadCode(m.get(), host, &error))) {
         SetLastError(error);
         return nullptr;
     }
@@ -528,7 +655,7 @@ std::u16string ProgramPath() {
 void Unload(Module* m, HMODULE handle, LPVOID reserved) {
     if (m->dllMain) m->dllMain(handle, DLL_PROCESS_DETACH, reserved);
     if (m->dl) dlclose(m->dl);
-    Retain(std::move(m->image));
+    Retain(std::move(m->image), std::move(m->windowsPath), m->foundUnder);
 }
 
 // A fresh process has no modules; those still loaded are told the process ends.
@@ -542,6 +669,7 @@ void ResetModules() {
         Unload(m.get(), AsHandle(value), reinterpret_cast<LPVOID>(1));
     // A fresh process reads its files afresh.
     g_retained.clear();
+    ForgetWatches();
 }
 
 struct Registrar {

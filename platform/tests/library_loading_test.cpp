@@ -258,6 +258,42 @@ TEST_F(LibraryLoading, AFreedDataFileLoadedAgainAnswersItsOwnTextsOrItsReplaceme
     EXPECT_EQ(text(resources, 265), u"Printer Settings");
 }
 
+// A data file still loaded is the one its path names, in any case, also after another file of
+// its folder changes; once a file is put in its place the path names that one, and the module
+// still loaded keeps answering its own texts.
+TEST_F(LibraryLoading, ALoadedDataFileIsFoundByItsPathUntilAnotherFileTakesItsPlace) {
+    const std::u16string folder(plat::kDriverFolder);
+    const std::u16string resources = folder + u"vqprnres.xrs";
+    DWORD error = 0;
+    ASSERT_TRUE(
+        plat::InstallModule(std::string(VQ_LIBRARY_DIR) + "/vqprnres.xrs", resources, &error));
+    const DWORD flags = LOAD_WITH_ALTERED_SEARCH_PATH | DONT_RESOLVE_DLL_REFERENCES;
+    auto text = [](HMODULE module, UINT id) {
+        WCHAR buffer[64] = {};
+        const int n = LoadStringW(module, id, buffer, 64);
+        return std::u16string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+    };
+    HMODULE held = LoadLibraryExW(resources.c_str(), nullptr, flags);
+    ASSERT_NE(held, nullptr) << GetLastError();
+    for (const std::u16string& path : {resources, folder + u"VQPRNRES.XRS", resources}) {
+        HMODULE again = LoadLibraryExW(path.c_str(), nullptr, flags);
+        EXPECT_EQ(again, held);
+        EXPECT_TRUE(FreeLibrary(again));
+        WriteFile(folder + u"status.log", "another program's log");
+    }
+
+    ASSERT_TRUE(plat::InstallModule(VQ_TESTDLL_PATH, resources, &error));
+    HMODULE replaced = LoadLibraryExW(resources.c_str(), nullptr, flags);
+    ASSERT_NE(replaced, nullptr) << GetLastError();
+    EXPECT_NE(replaced, held);
+    EXPECT_EQ(text(replaced, 32767), u"testdll own text");
+    EXPECT_EQ(text(held, 265), u"Printer Settings");
+    EXPECT_EQ(LoadLibraryExW(resources.c_str(), nullptr, flags), replaced);
+    EXPECT_TRUE(FreeLibrary(replaced));
+    EXPECT_TRUE(FreeLibrary(replaced));
+    EXPECT_TRUE(FreeLibrary(held));
+}
+
 TEST_F(LibraryLoading, ResetTellsLoadedLibrariesTheProcessEnds) {
     HMODULE module = LoadLibraryW(kDll.c_str());
     ASSERT_NE(module, nullptr);
