@@ -354,6 +354,38 @@ bool Store::Unchanged(const CommitMark& mark) {
     return MarkLocked() == mark;
 }
 
+void Store::Enlist(Voucher* voucher) {
+    std::lock_guard guard(vouchersLock_);
+    vouchers_.push_back(voucher);
+}
+
+// Under the store's lock, so that no vouching still holds the keeper when it goes.
+void Store::Withdraw(Voucher* voucher) {
+    std::lock_guard store(mutex_);
+    std::lock_guard guard(vouchersLock_);
+    std::erase(vouchers_, voucher);
+}
+
+void Store::VouchForAll() {
+    // One snapshot for every read: the mark taken before the first of them and found again
+    // after the last is the one they all saw.
+    Transaction t(*this, Access::kRead);
+    if (t.status() != ERROR_SUCCESS) return;
+    const CommitMark mark = t.Mark();
+    if (mark.empty() || mark == vouchedAt_) return;
+    std::vector<Voucher*> vouchers;
+    {
+        std::lock_guard guard(vouchersLock_);
+        vouchers = vouchers_;
+    }
+    for (Voucher* voucher : vouchers)
+        voucher->Read(t, mark);
+    const bool held = t.Mark() == mark;
+    for (Voucher* voucher : vouchers)
+        voucher->Publish(held);
+    if (held) vouchedAt_ = mark;
+}
+
 DWORD Store::OpenLocked() {
     const uint64_t generation = MachineRootGeneration();
     if (db_ && generation == rootGeneration_) return ERROR_SUCCESS;

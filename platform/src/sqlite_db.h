@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -68,6 +69,28 @@ class Store {
     // taken and the connection it was taken on is still the one in use.
     bool Unchanged(const CommitMark& mark);
 
+    // What keeps answers read from this store and vouches for them again after a commit of
+    // another connection (KeptReads below). One read of the store serves every keeper enlisted:
+    // a call that finds the store moved on then costs one snapshot for what all of it stands on,
+    // instead of one per keeper and scope.
+    class Voucher {
+      public:
+        // Reads in `t`, whose reads all see the store at `mark`, what vouches for the scopes
+        // the keeper used lately, and holds it aside.
+        virtual void Read(Transaction& t, const CommitMark& mark) = 0;
+        // Takes what Read held aside where it `held` (no commit came during the read), else
+        // drops it.
+        virtual void Publish(bool held) = 0;
+
+      protected:
+        ~Voucher() = default;
+    };
+    void Enlist(Voucher* voucher);
+    void Withdraw(Voucher* voucher);
+    // Has every enlisted keeper vouch again, in one read at the store's present mark, for the
+    // scopes it used lately; once per mark.
+    void VouchForAll();
+
   private:
     static int AfterCommit(void* store, sqlite3* db, const char* name, int frames);
     friend class Transaction;
@@ -95,6 +118,9 @@ class Store {
     // Prepared statements by the address of their SQL text (every statement is a literal);
     // a nested use of a statement already in use prepares a second, uncached one.
     std::unordered_map<const char*, Cached> cache_;
+    std::mutex vouchersLock_;
+    std::vector<Voucher*> vouchers_;
+    CommitMark vouchedAt_;  // under mutex_
 };
 
 enum class Access {
@@ -246,11 +272,16 @@ using ChangeReader = bool (*)(Transaction& t, const Scope& scope, int64_t after,
 // answers from memory, as the Windows spooler and registry do, yet never stale, and a change of
 // one value of a scope has only that value read again.
 template <class Key, class Answer, class Scope, class Item = std::u16string>
-class KeptReads {
+class KeptReads : Store::Voucher {
   public:
     KeptReads(Store& (*store)(), VersionReader<Scope> version,
               ChangeReader<Scope, Item> changes = nullptr, Item (*itemOf)(const Key&) = nullptr)
         : store_(store), version_(version), changes_(changes), itemOf_(itemOf) {}
+    ~KeptReads() {
+        if (enlisted_.load()) store_().Withdraw(this);
+    }
+    KeptReads(const KeptReads&) = delete;
+    KeptReads& operator=(const KeptReads&) = delete;
 
     // True with the kept answer while it still holds. The store is asked without this lock
     // held: a read keeps its answer while it holds the store's.
@@ -265,7 +296,10 @@ class KeptReads {
             kept = it->second;
             auto at = scopes_.find(scope);
             known = at != scopes_.end();
-            if (known) seen = at->second;
+            if (known) {
+                at->second.used = true;
+                seen = at->second;
+            }
         }
         if (store_().Unchanged(kept.mark)) {
             *answer = std::move(kept.answer);
@@ -273,7 +307,19 @@ class KeptReads {
         }
         // Another commit since: the answer holds while its scope is at the version it was read
         // at, on the same connection (another machine root is another store), or while the
-        // scope's log names no change of its item since that version.
+        // scope's log names no change of its item since that version. The first keeper to find
+        // the store moved on reads that for every keeper's recent scopes at once; a scope that
+        // read did not reach is read on its own.
+        if (known && !store_().Unchanged(seen.mark)) {
+            store_().VouchForAll();
+            std::lock_guard guard(lock_);
+            auto at = scopes_.find(scope);
+            known = at != scopes_.end();
+            if (known) {
+                at->second.used = true;
+                seen = at->second;
+            }
+        }
         if (!known || !store_().Unchanged(seen.mark)) {
             if (!ReadVersion(scope, &seen)) return false;
         }
@@ -296,9 +342,19 @@ class KeptReads {
     // came in between.
     void Keep(Transaction& t, const Key& key, const Scope& scope, const CommitMark& before,
               const Answer& answer) {
+        if (before.empty()) return;
+        // A version already read at the very mark the answer was read at is the one it stands on.
         int64_t version = 0;
-        if (before.empty() || !version_(t, scope, &version)) return;
+        bool known = false;
+        {
+            std::lock_guard guard(lock_);
+            auto at = scopes_.find(scope);
+            known = at != scopes_.end() && at->second.mark == before;
+            if (known) version = at->second.version;
+        }
+        if (!known && !version_(t, scope, &version)) return;
         if (!(before == t.Mark())) return;
+        if (!enlisted_.exchange(true)) store_().Enlist(this);
         std::lock_guard guard(lock_);
         // Answers of stores gone by or long changed are never asked for again: a bound is all
         // the clean-up they need.
@@ -310,6 +366,7 @@ class KeptReads {
         if (seen.version != version || seen.mark.connection != before.connection) seen = Seen{};
         seen.mark = before;
         seen.version = version;
+        seen.used = true;
     }
 
   private:
@@ -331,7 +388,10 @@ class KeptReads {
         int64_t version = 0;
         int64_t logFrom = -1;
         std::vector<Change<Item>> changed;
+        bool used = false;  // asked for since the last read for every keeper
     };
+    // The most scopes of one keeper that the read for every keeper vouches for.
+    static constexpr size_t kMostVouched = 32;
 
     // Whether the scope's log, as `seen` holds it, tells that the item of `key` is unchanged
     // since the version `since` the answer was read at.
@@ -344,60 +404,99 @@ class KeptReads {
         return true;
     }
 
+    // What the reads of `t`, which see the store at `mark`, tell of the scope since `seen`
+    // saw it; false where they cannot tell.
+    bool ReadScope(Transaction& t, const CommitMark& mark, const Scope& scope, const Seen& seen,
+                   Seen* now) {
+        now->mark = mark;
+        if (mark.empty() || !version_(t, scope, &now->version)) return false;
+        const bool logged = changes_ && itemOf_ && seen.mark.connection != 0 && seen.version >= 0;
+        // The log since the version last seen, where the scope has moved on from it.
+        std::vector<Change<Item>> log;
+        const bool read = logged && mark.connection == seen.mark.connection &&
+                          now->version > seen.version &&
+                          now->version - seen.version <= kMostLogRead &&
+                          changes_(t, scope, seen.version, now->version, &log);
+        if (read && Whole(log, seen.version, now->version)) {
+            // Carried on from the earlier log where there was one and it stays small, else
+            // begun at the version last seen.
+            const auto add = [&](std::vector<Change<Item>>* items) {
+                for (const Change<Item>& change : log) {
+                    auto at = std::find_if(items->begin(), items->end(),
+                                           [&](const auto& c) { return c.item == change.item; });
+                    if (at == items->end())
+                        items->push_back(change);
+                    else
+                        at->version = std::max(at->version, change.version);
+                }
+            };
+            if (seen.logFrom >= 0) {
+                now->logFrom = seen.logFrom;
+                now->changed = seen.changed;
+                add(&now->changed);
+            }
+            if (now->logFrom < 0 || now->changed.size() > kMostLogged) {
+                now->logFrom = seen.version;
+                now->changed.clear();
+                add(&now->changed);
+            }
+            if (now->changed.size() > kMostLogged) {
+                now->logFrom = -1;
+                now->changed.clear();
+            }
+        } else if (now->version == seen.version && mark.connection == seen.mark.connection) {
+            now->logFrom = seen.logFrom;
+            now->changed = seen.changed;
+        }
+        return true;
+    }
+
     bool ReadVersion(const Scope& scope, Seen* seen) {
         Seen now;
-        std::vector<Change<Item>> log;
-        const bool logged = changes_ && itemOf_ && seen->mark.connection != 0 && seen->version >= 0;
         {
             Transaction t(store_(), Access::kReadEach);
             if (t.status() != 0) return false;
-            now.mark = t.Mark();
-            if (now.mark.empty() || !version_(t, scope, &now.version)) return false;
-            // The log since the version last seen, where the scope has moved on from it.
-            const bool read = logged && now.mark.connection == seen->mark.connection &&
-                              now.version > seen->version &&
-                              now.version - seen->version <= kMostLogRead &&
-                              changes_(t, scope, seen->version, now.version, &log);
-            if (!(now.mark == t.Mark())) return false;
-            if (read && Whole(log, seen->version, now.version)) {
-                // Carried on from the earlier log where there was one and it stays small, else
-                // begun at the version last seen.
-                const auto add = [&](std::vector<Change<Item>>* items) {
-                    for (const Change<Item>& change : log) {
-                        auto at = std::find_if(items->begin(), items->end(), [&](const auto& c) {
-                            return c.item == change.item;
-                        });
-                        if (at == items->end())
-                            items->push_back(change);
-                        else
-                            at->version = std::max(at->version, change.version);
-                    }
-                };
-                if (seen->logFrom >= 0) {
-                    now.logFrom = seen->logFrom;
-                    now.changed = seen->changed;
-                    add(&now.changed);
-                }
-                if (now.logFrom < 0 || now.changed.size() > kMostLogged) {
-                    now.logFrom = seen->version;
-                    now.changed.clear();
-                    add(&now.changed);
-                }
-                if (now.changed.size() > kMostLogged) {
-                    now.logFrom = -1;
-                    now.changed.clear();
-                }
-            } else if (now.version == seen->version &&
-                       now.mark.connection == seen->mark.connection) {
-                now.logFrom = seen->logFrom;
-                now.changed = seen->changed;
-            }
+            const CommitMark mark = t.Mark();
+            if (!ReadScope(t, mark, scope, *seen, &now) || !(mark == t.Mark())) return false;
         }
+        now.used = true;
         std::lock_guard guard(lock_);
         if (scopes_.size() >= kMostKept) scopes_.clear();
         scopes_[scope] = now;
         *seen = std::move(now);
         return true;
+    }
+
+    void Read(Transaction& t, const CommitMark& mark) override {
+        std::vector<std::pair<Scope, Seen>> recent;
+        {
+            std::lock_guard guard(lock_);
+            for (auto& [scope, seen] : scopes_) {
+                if (!seen.used || seen.mark == mark) continue;
+                seen.used = false;
+                recent.emplace_back(scope, seen);
+                if (recent.size() == kMostVouched) break;
+            }
+        }
+        vouched_.clear();
+        for (const auto& [scope, seen] : recent) {
+            Seen now;
+            if (ReadScope(t, mark, scope, seen, &now)) vouched_.emplace_back(scope, std::move(now));
+        }
+    }
+    void Publish(bool held) override {
+        std::vector<std::pair<Scope, Seen>> vouched = std::move(vouched_);
+        vouched_.clear();
+        if (!held) return;
+        std::lock_guard guard(lock_);
+        // A scope counts as used again once it is asked for after the read: one left unasked
+        // until the next read for every keeper is then read on its own, when it is.
+        for (auto& [scope, now] : vouched) {
+            auto at = scopes_.find(scope);
+            if (at == scopes_.end()) continue;
+            now.used = at->second.used;
+            at->second = std::move(now);
+        }
     }
     // Whether the log names every version after `after` up to `upTo`.
     static bool Whole(const std::vector<Change<Item>>& log, int64_t after, int64_t upTo) {
@@ -412,6 +511,9 @@ class KeptReads {
     }
 
     Store& (*store_)();
+    std::atomic<bool> enlisted_{false};
+    // What the read for every keeper vouched for, until it is taken; under the store's lock.
+    std::vector<std::pair<Scope, Seen>> vouched_;
     VersionReader<Scope> version_;
     ChangeReader<Scope, Item> changes_;
     Item (*itemOf_)(const Key&);
