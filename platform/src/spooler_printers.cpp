@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "plat/machine.h"
 #include "plat/spooler.h"
@@ -63,26 +64,35 @@ PrinterRow ReadRow(const Stmt& s) {
     return r;
 }
 
-// A printer's whole row counts its jobs; the driver's part does not.
-db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptPrinters() {
-    static auto* kept = new db::KeptReads<std::u16string, PrinterRow, std::u16string>(
-        &SpoolerStore, &PrinterAndJobsVersion);
-    return *kept;
-}
-
 // The driver's part stands on the printer's row alone, item '' of its change log.
 std::u16string RowItem(const std::u16string&) {
     return {};
 }
 
+// A printer's row stands on item '' of its change log, as the driver's part does: a write of
+// its printer data leaves it standing. The count of its jobs stands on its jobs.
+db::KeptReads<std::u16string, PrinterRow, std::u16string>& KeptPrinters() {
+    static auto* kept = new db::KeptReads<std::u16string, PrinterRow, std::u16string>(
+        &SpoolerStore, &PrinterVersion, &PrinterChanges, &RowItem);
+    return *kept;
+}
+
+db::KeptReads<std::u16string, DWORD, std::u16string>& KeptJobCounts() {
+    static auto* kept =
+        new db::KeptReads<std::u16string, DWORD, std::u16string>(&SpoolerStore, &JobsVersion);
+    return *kept;
+}
+
 DWORD LoadPrinter(const std::u16string& key, PrinterRow* row) {
-    if (KeptPrinters().Find(key, key, row)) return ERROR_SUCCESS;
+    if (KeptPrinters().Find(key, key, row) && KeptJobCounts().Find(key, key, &row->jobs))
+        return ERROR_SUCCESS;
     return WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
         const db::CommitMark before = t.Mark();
         Stmt s(t, kPrinterByKey);
         if (DWORD error = s.Text(1, key).Find(ERROR_INVALID_PRINTER_NAME)) return error;
         *row = ReadRow(s);
         KeptPrinters().Keep(t, key, key, before, *row);
+        KeptJobCounts().Keep(t, key, key, before, row->jobs);
         return ERROR_SUCCESS;
     });
 }
@@ -252,15 +262,37 @@ DWORD CheckRefusal(db::Transaction& t, std::u16string_view printerKey) {
     return s.error();
 }
 
+// Whether a user may hold a DEVMODE of their own, by printer and folded user, stands on the
+// printer's notes of its users: item '~' of its change log.
+using NotesKey = std::tuple<std::u16string, std::u16string>;
+
+std::u16string NotesItem(const NotesKey&) {
+    return u"~";
+}
+
+db::KeptReads<NotesKey, bool, std::u16string>& KeptNotes() {
+    static auto* kept = new db::KeptReads<NotesKey, bool, std::u16string>(
+        &SpoolerStore, &PrinterVersion, &PrinterChanges, &NotesItem);
+    return *kept;
+}
+
 // Whether the current user may hold a DEVMODE of the printer's own. Opening the user's registry
 // is the dearest step of a new process's first answer, so it is taken only for a user the
 // spooler has noted, or for anyone where it noted '*' (a printer of a store taken up from before
 // the notes were kept); a store that cannot say says yes.
 bool MayHaveUserDevmode(const std::u16string& printerKey) {
+    const NotesKey key{printerKey, FoldedText(CurrentUser())};
     bool noted = true;
+    if (KeptNotes().Find(key, printerKey, &noted)) return noted;
     WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
-        Stmt s(t, "SELECT 1 FROM user_devmodes WHERE printer = ?1 AND user IN (?2, '*')");
-        noted = s.Text(1, printerKey).Text(2, FoldedText(CurrentUser())).Row() || s.error();
+        const db::CommitMark before = t.Mark();
+        bool failed = false;
+        {
+            Stmt s(t, "SELECT 1 FROM user_devmodes WHERE printer = ?1 AND user IN (?2, '*')");
+            noted = s.Text(1, printerKey).Text(2, std::get<1>(key)).Row() || s.error();
+            failed = s.error() != ERROR_SUCCESS;
+        }
+        if (!failed) KeptNotes().Keep(t, key, printerKey, before, noted);
         return ERROR_SUCCESS;
     });
     return noted;
@@ -377,16 +409,24 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
         if (name.size() > kMaxPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);
         handle->key = FoldedText(name);
     }
-    DWORD error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
-        if (!handle->server) {
-            Stmt s(t, "SELECT name FROM printers WHERE key = ?1");
-            if (DWORD failed = s.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
-                return failed;
+    DWORD error = ERROR_SUCCESS;
+    if (!handle->server && !(desired & kAdminRights)) {
+        // The printer's row as it is kept: an open to print asks nothing else of the store.
+        PrinterRow row;
+        error = LoadPrinter(handle->key, &row);
+        handle->name = std::move(row.name);
+    } else {
+        error = WithDb(Access::kRead, [&](Transaction& t) -> DWORD {
+            if (!handle->server) {
+                Stmt s(t, "SELECT name FROM printers WHERE key = ?1");
+                if (DWORD failed = s.Text(1, handle->key).Find(ERROR_INVALID_PRINTER_NAME)) {
+                    return failed;
+                }
+                handle->name = s.ColText(0);
             }
-            handle->name = s.ColText(0);
-        }
-        return desired & kAdminRights ? CheckRefusal(t, handle->key) : ERROR_SUCCESS;
-    });
+            return desired & kAdminRights ? CheckRefusal(t, handle->key) : ERROR_SUCCESS;
+        });
+    }
     if (error != ERROR_SUCCESS) return Fail(error);
     // Without a wish the handle may print (or enumerate, on the server) and no more.
     if (desired == 0) desired = handle->server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;

@@ -117,6 +117,16 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS user_devmodes(printer TEXT NOT NULL, user TEXT NOT NULL,"
     " PRIMARY KEY(printer, user));"
     "INSERT OR IGNORE INTO user_devmodes(printer, user) SELECT key, '*' FROM printers;",
+    // Step 8: a note of a user's DEVMODE moves its printer's version on too, logged as item
+    // '~' (no printer-data item has no backslash), so that whether a user may hold one is kept
+    // in memory like the rest of the printer's answers.
+    // clang-format off
+    VQ_LOGGED_TRIGGERS("user_devmodes", "INSERT", VQ_LOGGED_BUMP("'P' || NEW.printer", "'~'"))
+    VQ_LOGGED_TRIGGERS("user_devmodes", "DELETE", VQ_LOGGED_BUMP("'P' || OLD.printer", "'~'"))
+    VQ_LOGGED_TRIGGERS("user_devmodes", "UPDATE",
+                       VQ_LOGGED_BUMP("'P' || OLD.printer", "'~'")
+                       VQ_LOGGED_BUMP("'P' || NEW.printer", "'~'")),
+    // clang-format on
 };
 
 // Texts are kept in UTF-16, as the calls give and answer them.
@@ -232,15 +242,16 @@ bool FormsVersion(db::Transaction& t, const int&, int64_t* version) {
     return true;
 }
 
-bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
-    if (const auto n = VersionAtMark(t, {u"P" + key, u"J" + key})) {
+bool JobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
+    if (const auto n = VersionAtMark(t, {u"J" + key})) {
         *version = *n;
         return true;
     }
-    db::Stmt s(t, "SELECT total(n) FROM versions WHERE scope IN ('P' || ?1, 'J' || ?1)");
-    if (!s.Text(1, key).Row()) return false;
-    // Both only ever grow, so their sum moves whenever either does.
-    *version = s.ColInt(0);
+    db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'J' || ?1");
+    const DWORD found = s.Text(1, key).Find(ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
+    // A printer without jobs since the versions began is at version 0.
+    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
     return true;
 }
 

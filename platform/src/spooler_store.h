@@ -28,13 +28,13 @@ using db::Transaction;
 // layer's error for a database failure.
 db::Store& SpoolerStore();
 // The versions of a printer (by key) that kept answers stand on: its row and printer data, and
-// those with its jobs as well (db::VersionReader).
+// its jobs (db::VersionReader).
 bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
+bool JobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
 // The change log of a printer's version (db::ChangeReader): its items are '' for the printer's
 // row and, for a printer-data value, its folded key, a backslash and its folded name.
 bool PrinterChanges(db::Transaction& t, const std::u16string& key, int64_t after, int64_t upTo,
                     std::vector<db::Change<std::u16string>>* changes);
-bool PrinterAndJobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version);
 // The version of the added forms (one scope: the argument is unused).
 bool FormsVersion(db::Transaction& t, const int& scope, int64_t* version);
 template <class Body>

@@ -197,10 +197,24 @@ TEST(SpoolerChildProcess, Touch) {
     const std::string mode = TestChildMode();
     if (mode.empty() || !root) GTEST_SKIP() << "runs as a second process";
     plat::SetMachineRoot(root);
+    // Alice's own defaults: a DEVMODE of A3 with four driver bytes.
+    if (mode == "devmode") plat::SetCurrentUser(u"alice");
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
     const char16_t* printer = mode == "other" ? u"Other" : u"Office";
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer), &h, &all));
+    if (mode == "devmode") {
+        std::vector<BYTE> bytes(sizeof(DEVMODEW) + 4, 0);
+        auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+        dm->dmSize = sizeof(DEVMODEW);
+        dm->dmDriverExtra = 4;
+        dm->dmFields = DM_PAPERSIZE;
+        dm->dmPaperSize = DMPAPER_A3;
+        PRINTER_INFO_9W info{dm};
+        ASSERT_TRUE(SetPrinterW(h, 9, reinterpret_cast<BYTE*>(&info), 0));
+        ClosePrinter(h);
+        return;
+    }
     if (mode == "form") {
         FORM_INFO_1W form{
             FORM_USER, const_cast<LPWSTR>(u"Touched"), {100000, 200000}, {0, 0, 100000, 200000}};
@@ -468,5 +482,77 @@ TEST_F(SpoolerTest, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgai
         }
     }
     sqlite3_close(db);
+    ClosePrinter(h);
+}
+
+// A printer's row is kept across another writer's commits to its printer data, and read again
+// once the printer's log names the row (item ''), whoever wrote: a commit that changed the row
+// but logged it as a value's leaves the row's kept answer standing, which shows it was not read.
+TEST_F(SpoolerTest, APrintersRowIsReadAgainOnlyWhenItsLogNamesIt) {
+    HANDLE h = Open(u"Office", PRINTER_ACCESS_USE);
+    ASSERT_NE(h, nullptr);
+    auto port = [&] {
+        std::vector<BYTE> info(8192);
+        DWORD needed = 0;
+        if (!GetPrinterW(h, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
+            return std::u16string(u"?");
+        const LPWSTR name = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPortName;
+        return std::u16string(name ? name : u"");
+    };
+    const std::u16string first = port();
+    ASSERT_NE(first, u"?");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    const std::string misnamed =
+        "UPDATE changes SET item = 'PRINTERDRIVERDATA\\X' WHERE scope = 'POFFICE' AND item = '';";
+    struct Step {
+        const char* what;
+        std::string sql;
+        std::u16string port;
+    } steps[] = {
+        {"the port rewritten, logged as a value's",
+         "UPDATE printers SET port = 'LPT9:' WHERE key = 'OFFICE';" + misnamed, first},
+        {"a value written",
+         "INSERT OR REPLACE INTO printer_data(printer, key, name, name_key, type, data)"
+         " VALUES('OFFICE', 'PrinterDriverData', 'X', 'X', 4, x'01000000');",
+         first},
+        {"the port rewritten", "UPDATE printers SET port = 'LPT8:' WHERE key = 'OFFICE';",
+         u"LPT8:"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + step.sql + "COMMIT;").c_str(), nullptr,
+                               nullptr, &message),
+                  SQLITE_OK)
+            << (message ? message : "");
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(port(), step.port);
+    }
+    sqlite3_close(db);
+    ClosePrinter(h);
+}
+
+// Whether a user holds a DEVMODE of their own is kept with the printer's answers: the one that
+// another process sets for this user is in the very next answer.
+TEST_F(SpoolerTest, AUsersOwnDevmodeAnotherProcessSetsIsInTheNextAnswer) {
+    plat::SetCurrentUser(u"alice");
+    HANDLE h = Open(u"Office", PRINTER_ACCESS_USE);
+    ASSERT_NE(h, nullptr);
+    auto paper = [&] {
+        std::vector<BYTE> info(8192);
+        DWORD needed = 0;
+        if (!GetPrinterW(h, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) return -1;
+        const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+        return dm ? static_cast<int>(dm->dmPaperSize) : 0;
+    };
+    const int printers = paper();
+    ASSERT_GT(printers, 0);
+    ASSERT_NE(printers, DMPAPER_A3);
+    EXPECT_EQ(paper(), printers);
+    Touch(Root(), "devmode");
+    EXPECT_EQ(paper(), DMPAPER_A3);
+    EXPECT_EQ(paper(), DMPAPER_A3);
     ClosePrinter(h);
 }
