@@ -162,9 +162,8 @@ namespace {
 // The whole versions table as one statement read it at one commit mark. A commit by any process
 // changes the mark, and every kept answer of a call is then vouched for again: the first version
 // asked for reads every scope at once, and the others are answered from that read while the
-// mark holds. Only statements that read a snapshot of their own (Access::kReadEach) qualify, so
-// that the mark around the read is exactly what it saw; a table too large to hold is asked
-// scope by scope.
+// mark holds. Only a read that sees the store exactly at the mark around it qualifies
+// (Transaction::SeesExactly); a table too large to hold is asked scope by scope.
 constexpr size_t kMostVersionRows = 1024;
 
 struct VersionsAtMark {
@@ -182,9 +181,8 @@ VersionsAtMark& Versions() {
 // (another kind of transaction, an empty mark, a commit during the read, a table too large).
 std::optional<int64_t> VersionAtMark(db::Transaction& t,
                                      std::initializer_list<std::u16string_view> scopes) {
-    if (t.access() != Access::kReadEach) return std::nullopt;
     const db::CommitMark mark = t.Mark();
-    if (mark.empty()) return std::nullopt;
+    if (mark.empty() || !t.SeesExactly(mark)) return std::nullopt;
     VersionsAtMark& versions = Versions();
     const auto sum = [&](const std::unordered_map<std::u16string, int64_t>& n) {
         int64_t total = 0;
@@ -255,13 +253,56 @@ bool JobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version
     return true;
 }
 
+namespace {
+
+// The last stretch of a printer's log read, at the mark it was read at. Every keeper of a
+// printer's answers asks for the same stretch when a commit moves the printer on, one after
+// another in the same read: the first reads it, the others are answered from it.
+struct LastLogRead {
+    std::mutex lock;
+    db::CommitMark mark;
+    std::u16string key;
+    int64_t after = 0, upTo = 0;
+    std::vector<db::Change<std::u16string>> changes;
+};
+
+LastLogRead& LastLog() {
+    static auto* last = new LastLogRead;
+    return *last;
+}
+
+}  // namespace
+
 bool PrinterChanges(db::Transaction& t, const std::u16string& key, int64_t after, int64_t upTo,
                     std::vector<db::Change<std::u16string>>* changes) {
-    Stmt s(t, "SELECT n, item FROM changes WHERE scope = 'P' || ?1 AND n > ?2 AND n <= ?3");
-    s.Text(1, key).Int(2, after).Int(3, upTo);
-    while (s.Row())
-        changes->push_back({s.ColInt(0), s.ColText(1)});
-    return s.error() == ERROR_SUCCESS;
+    const db::CommitMark mark = t.Mark();
+    const bool exact = !mark.empty() && t.SeesExactly(mark);
+    LastLogRead& last = LastLog();
+    if (exact) {
+        std::lock_guard guard(last.lock);
+        if (last.mark == mark && last.key == key && last.after == after && last.upTo == upTo) {
+            changes->insert(changes->end(), last.changes.begin(), last.changes.end());
+            return true;
+        }
+    }
+    std::vector<db::Change<std::u16string>> read;
+    {
+        Stmt s(t, "SELECT n, item FROM changes WHERE scope = 'P' || ?1 AND n > ?2 AND n <= ?3");
+        s.Text(1, key).Int(2, after).Int(3, upTo);
+        while (s.Row())
+            read.push_back({s.ColInt(0), s.ColText(1)});
+        if (s.error() != ERROR_SUCCESS) return false;
+    }
+    if (exact && t.Mark() == mark) {
+        std::lock_guard guard(last.lock);
+        last.mark = mark;
+        last.key = key;
+        last.after = after;
+        last.upTo = upTo;
+        last.changes = read;
+    }
+    changes->insert(changes->end(), read.begin(), read.end());
+    return true;
 }
 
 db::Store& SpoolerStore() {

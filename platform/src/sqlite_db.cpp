@@ -463,6 +463,7 @@ DWORD Transaction::Begin() {
     // that a peer's commit made stale (which fails at once instead of waiting).
     DWORD error = Stmt(*this, access_ == Access::kWrite ? "BEGIN IMMEDIATE" : "BEGIN").Run();
     open_ = error == ERROR_SUCCESS;
+    if (open_ && access_ == Access::kRead) begun_ = Mark();
     return error;
 }
 

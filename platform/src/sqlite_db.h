@@ -149,6 +149,13 @@ class Transaction {
     // The store's commit mark now. Taken before a read and again after it, two equal marks
     // say that the read saw exactly what the mark stands for.
     CommitMark Mark() { return store_.MarkLocked(); }
+    // Whether a read made now sees the store exactly at `mark`, the mark just taken, where the
+    // mark is found again after it: always for kReadEach; for kRead while no commit came since
+    // the transaction began (its snapshot is taken at its first read, between the two); never
+    // for a write, which sees its own changes.
+    bool SeesExactly(const CommitMark& mark) const {
+        return access_ == Access::kReadEach || (access_ == Access::kRead && begun_ == mark);
+    }
     // The Win32 error of a failed SQLite call in this transaction.
     DWORD Error(int rc) const;
 
@@ -165,6 +172,7 @@ class Transaction {
     Access access_;
     bool open_ = false;
     DWORD status_ = 0;
+    CommitMark begun_;  // kRead: the mark when it began, before its snapshot was taken
 };
 
 // A cached prepared statement in use by one transaction; reset and unbound when it goes.
