@@ -1,7 +1,9 @@
-// A store's database file read alone, without its log, as it would be found after a power cut:
-// what a full sync of the store must have put there.
+// A store's database file as tests reach it from outside the platform: read alone, without its
+// log, as it would be found after a power cut; or written by a connection of the test's own, as
+// another process writes it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
@@ -23,4 +25,15 @@ inline int CountInFileAlone(const std::string& path, const char* countSql) {
     }
     sqlite3_close(db);
     return count;
+}
+
+// Runs `sql` on `db` in one immediate transaction, a commit of another writer than the platform's.
+inline ::testing::AssertionResult CommitAsAnotherWriter(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + "COMMIT;").c_str(), nullptr, nullptr,
+                     &message) == SQLITE_OK)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << (message ? message : "the commit failed");
+    sqlite3_free(message);
+    return failure;
 }

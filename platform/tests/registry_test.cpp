@@ -893,11 +893,7 @@ TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) 
     EXPECT_EQ(QueryText(key, u"B"), u"b1");
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + step.sql + "COMMIT;").c_str(), nullptr,
-                               nullptr, &message),
-                  SQLITE_OK)
-            << (message ? message : "");
+        ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
         if (step.peerB) {
             pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq", "B", step.peerB});
             ASSERT_GT(pid, 0);

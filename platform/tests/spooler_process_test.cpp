@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "database_file.h"
 #include "spooler_fixture.h"
 
 namespace {
@@ -471,11 +472,7 @@ TEST_F(SpoolerTest, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgai
     EXPECT_EQ(value(u"B"), 1);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + step.sql + "COMMIT;").c_str(), nullptr,
-                               nullptr, &message),
-                  SQLITE_OK)
-            << (message ? message : "");
+        ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
         for (int twice = 0; twice < 2; ++twice) {
             EXPECT_EQ(value(u"A"), step.a);
             EXPECT_EQ(value(u"B"), step.b);
@@ -522,11 +519,7 @@ TEST_F(SpoolerTest, APrintersRowIsReadAgainOnlyWhenItsLogNamesIt) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + step.sql + "COMMIT;").c_str(), nullptr,
-                               nullptr, &message),
-                  SQLITE_OK)
-            << (message ? message : "");
+        ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
         for (int twice = 0; twice < 2; ++twice)
             EXPECT_EQ(port(), step.port);
     }
