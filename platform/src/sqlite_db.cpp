@@ -346,12 +346,13 @@ CommitMark Store::MarkLocked() {
 }
 
 bool Store::Unchanged(const CommitMark& mark) {
-    if (mark.empty()) return false;
+    return !mark.empty() && Now() == mark;
+}
+
+CommitMark Store::Now() {
     std::lock_guard guard(mutex_);
-    // A machine root changed since: the next transaction opens another store.
-    if (!db_ || MachineRootGeneration() != rootGeneration_ || mark.connection != connection_)
-        return false;
-    return MarkLocked() == mark;
+    if (!db_ || MachineRootGeneration() != rootGeneration_) return {};
+    return MarkLocked();
 }
 
 void Store::Enlist(Voucher* voucher) {

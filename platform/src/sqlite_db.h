@@ -68,6 +68,9 @@ class Store {
     // True while `mark` (not empty) is still the store's: nothing was committed since it was
     // taken and the connection it was taken on is still the one in use.
     bool Unchanged(const CommitMark& mark);
+    // The store's commit mark now on the connection in use; empty where it has none or the
+    // machine root changed since it was opened (the next transaction opens another store).
+    CommitMark Now();
 
     // What keeps answers read from this store and vouches for them again after a commit of
     // another connection (KeptReads below). One read of the store serves every keeper enlisted:
@@ -294,56 +297,47 @@ class KeptReads : Store::Voucher {
     // True with the kept answer while it still holds. The store is asked without this lock
     // held: a read keeps its answer while it holds the store's.
     bool Find(const Key& key, const Scope& scope, Answer* answer) {
-        Kept kept;
-        Seen seen;
-        bool known = false;
-        {
-            std::lock_guard guard(lock_);
-            auto it = kept_.find(key);
-            if (it == kept_.end()) return false;
-            kept = it->second;
-            auto at = scopes_.find(scope);
-            known = at != scopes_.end();
-            if (known) {
-                at->second.used = true;
-                seen = at->second;
+        // The store's mark, taken once and held against the answer's and its scope's.
+        CommitMark now = store_().Now();
+        bool vouched = false;
+        for (;;) {
+            bool known = false;
+            {
+                std::lock_guard guard(lock_);
+                auto it = kept_.find(key);
+                if (it == kept_.end()) return false;
+                if (!now.empty() && it->second.mark == now) {
+                    *answer = it->second.answer;
+                    return true;
+                }
+                auto at = scopes_.find(scope);
+                known = at != scopes_.end();
+                if (known) {
+                    at->second.used = true;
+                    if (!now.empty() && at->second.mark == now)
+                        return Judge(key, at->second, &it->second, answer);
+                }
             }
-        }
-        if (store_().Unchanged(kept.mark)) {
-            *answer = std::move(kept.answer);
-            return true;
-        }
-        // Another commit since: the answer holds while its scope is at the version it was read
-        // at, on the same connection (another machine root is another store), or while the
-        // scope's log names no change of its item since that version. The first keeper to find
-        // the store moved on reads that for every keeper's recent scopes at once; a scope that
-        // read did not reach is read on its own.
-        if (known && !store_().Unchanged(seen.mark)) {
+            // Another commit since: the answer holds while its scope is at the version it was
+            // read at, on the same connection (another machine root is another store), or while
+            // the scope's log names no change of its item since that version. The first keeper to
+            // find the store moved on reads that for every keeper's recent scopes at once; a scope
+            // that read did not reach is read on its own.
+            if (!known || vouched) break;
             store_().VouchForAll();
-            std::lock_guard guard(lock_);
-            auto at = scopes_.find(scope);
-            known = at != scopes_.end();
-            if (known) {
-                at->second.used = true;
-                seen = at->second;
-            }
+            vouched = true;
+            now = store_().Now();
         }
-        if (!known || !store_().Unchanged(seen.mark)) {
-            if (!ReadVersion(scope, &seen)) return false;
-        }
-        if (seen.mark.connection != kept.mark.connection) return false;
-        if (seen.version != kept.version && !UnchangedInLog(seen, key, kept.version)) return false;
+        Seen seen;
         {
             std::lock_guard guard(lock_);
-            auto it = kept_.find(key);
-            if (it != kept_.end() && it->second.version == kept.version &&
-                it->second.mark.connection == seen.mark.connection) {
-                it->second.mark = seen.mark;
-                it->second.version = seen.version;
-            }
+            auto at = scopes_.find(scope);
+            if (at != scopes_.end()) seen = at->second;
         }
-        *answer = std::move(kept.answer);
-        return true;
+        if (!ReadVersion(scope, &seen)) return false;
+        std::lock_guard guard(lock_);
+        auto it = kept_.find(key);
+        return it != kept_.end() && Judge(key, seen, &it->second, answer);
     }
     // Keeps what one read of transaction `t` answered, `before` being the mark taken before it:
     // the scope's version is read in the same transaction, and the answer kept when no commit
@@ -400,6 +394,18 @@ class KeptReads : Store::Voucher {
     };
     // The most scopes of one keeper that the read for every keeper vouches for.
     static constexpr size_t kMostVouched = 32;
+
+    // Under the lock: whether the kept answer still holds as `seen` tells of its scope; where it
+    // does, it is answered and marked as vouched for at `seen`'s mark.
+    bool Judge(const Key& key, const Seen& seen, Kept* kept, Answer* answer) {
+        if (seen.mark.connection != kept->mark.connection) return false;
+        if (seen.version != kept->version && !UnchangedInLog(seen, key, kept->version))
+            return false;
+        kept->mark = seen.mark;
+        kept->version = seen.version;
+        *answer = kept->answer;
+        return true;
+    }
 
     // Whether the scope's log, as `seen` holds it, tells that the item of `key` is unchanged
     // since the version `since` the answer was read at.
