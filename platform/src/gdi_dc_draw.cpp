@@ -324,14 +324,6 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
 
 // ---- The canvas -------------------------------------------------------------------------------
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 Canvas::Canvas(gdi::BitmapPixels* pixels, std::vector<COLORREF> palette, RECT bounds)
     : pixels_(pixels),
       palette_(std::move(palette)),

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gdi_rect.h"
 #include "plat/gdi_dc_link.h"
 #include "plat/regions.h"
 #include "win/gdi_dc.h"
@@ -108,8 +109,7 @@ struct Context {
     std::vector<State> saved;
 };
 
-// The overlap of two rectangles; an empty one where they do not meet.
-RECT Intersect(const RECT& a, const RECT& b);
+using gdi::Intersect;
 
 // The one lock of the window side's GDI; a drawing call holds it throughout and takes
 // vqplatform's table lock inside it, never the other way round.

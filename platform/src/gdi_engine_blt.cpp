@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdi_engine_internal.h"
+#include "gdi_rect.h"
 #include "gdi_rop.h"
 #include "plat/engine.h"
 #include "plat/gdi_objects.h"
@@ -117,13 +118,7 @@ using plat::gdi::ReadsDestination;
 using plat::gdi::ReadsPattern;
 using plat::gdi::ReadsSource;
 
-RECTL Intersect(const RECTL& a, const RECTL& b) {
-    RECTL r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
+using plat::gdi::Intersect;
 
 // The parts of the target the blt may change: the clip's rectangles within the target.
 std::vector<RECTL> Region(CLIPOBJ* clip, const RECTL& target) {
