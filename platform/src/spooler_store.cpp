@@ -177,25 +177,20 @@ VersionsAtMark& Versions() {
     return *versions;
 }
 
-// The versions of `scopes` summed: nullopt when the one read of the table cannot stand for them
-// (another kind of transaction, an empty mark, a commit during the read, a table too large).
-std::optional<int64_t> VersionAtMark(db::Transaction& t,
-                                     std::initializer_list<std::u16string_view> scopes) {
+// The version of `scope`: nullopt when the one read of the table cannot stand for it (another
+// kind of transaction, an empty mark, a commit during the read, a table too large).
+std::optional<int64_t> VersionAtMark(db::Transaction& t, const std::u16string& scope) {
     const db::CommitMark mark = t.Mark();
     if (mark.empty() || !t.SeesExactly(mark)) return std::nullopt;
     VersionsAtMark& versions = Versions();
-    const auto sum = [&](const std::unordered_map<std::u16string, int64_t>& n) {
-        int64_t total = 0;
-        for (std::u16string_view scope : scopes) {
-            // A scope not written since the versions began is at version 0.
-            const auto it = n.find(std::u16string(scope));
-            if (it != n.end()) total += it->second;
-        }
-        return total;
+    const auto versionIn = [&](const std::unordered_map<std::u16string, int64_t>& n) {
+        // A scope not written since the versions began is at version 0.
+        const auto it = n.find(scope);
+        return it != n.end() ? it->second : int64_t{0};
     };
     {
         std::lock_guard guard(versions.lock);
-        if (versions.mark == mark) return sum(versions.n);
+        if (versions.mark == mark) return versionIn(versions.n);
     }
     std::unordered_map<std::u16string, int64_t> read;
     {
@@ -206,51 +201,38 @@ std::optional<int64_t> VersionAtMark(db::Transaction& t,
         if (s.error() != ERROR_SUCCESS || read.size() > kMostVersionRows) return std::nullopt;
     }
     if (!(t.Mark() == mark)) return std::nullopt;
-    const int64_t total = sum(read);
+    const int64_t version = versionIn(read);
     std::lock_guard guard(versions.lock);
     versions.mark = mark;
     versions.n = std::move(read);
-    return total;
+    return version;
+}
+
+// The version of one scope: a scope not written since the versions began is at version 0.
+bool ScopeVersion(db::Transaction& t, const std::u16string& scope, int64_t* version) {
+    if (const auto n = VersionAtMark(t, scope)) {
+        *version = *n;
+        return true;
+    }
+    db::Stmt s(t, "SELECT n FROM versions WHERE scope = ?1");
+    const DWORD found = s.Text(1, scope).Find(ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
+    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
+    return true;
 }
 
 }  // namespace
 
 bool PrinterVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
-    if (const auto n = VersionAtMark(t, {u"P" + key})) {
-        *version = *n;
-        return true;
-    }
-    db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'P' || ?1");
-    const DWORD found = s.Text(1, key).Find(ERROR_FILE_NOT_FOUND);
-    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
-    // A printer not written since the versions began is at version 0.
-    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
-    return true;
+    return ScopeVersion(t, u"P" + key, version);
 }
 
 bool FormsVersion(db::Transaction& t, const int&, int64_t* version) {
-    if (const auto n = VersionAtMark(t, {u"F"})) {
-        *version = *n;
-        return true;
-    }
-    db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'F'");
-    const DWORD found = s.Find(ERROR_FILE_NOT_FOUND);
-    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
-    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
-    return true;
+    return ScopeVersion(t, u"F", version);
 }
 
 bool JobsVersion(db::Transaction& t, const std::u16string& key, int64_t* version) {
-    if (const auto n = VersionAtMark(t, {u"J" + key})) {
-        *version = *n;
-        return true;
-    }
-    db::Stmt s(t, "SELECT n FROM versions WHERE scope = 'J' || ?1");
-    const DWORD found = s.Text(1, key).Find(ERROR_FILE_NOT_FOUND);
-    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return false;
-    // A printer without jobs since the versions began is at version 0.
-    *version = found == ERROR_SUCCESS ? s.ColInt(0) : 0;
-    return true;
+    return ScopeVersion(t, u"J" + key, version);
 }
 
 namespace {

@@ -345,10 +345,6 @@ CommitMark Store::MarkLocked() {
     return mark;
 }
 
-bool Store::Unchanged(const CommitMark& mark) {
-    return !mark.empty() && Now() == mark;
-}
-
 CommitMark Store::Now() {
     std::lock_guard guard(mutex_);
     if (!db_ || MachineRootGeneration() != rootGeneration_) return {};

@@ -65,9 +65,6 @@ class Store {
     DWORD Flush();
     // Closes the connection; the next transaction opens it again.
     void Close();
-    // True while `mark` (not empty) is still the store's: nothing was committed since it was
-    // taken and the connection it was taken on is still the one in use.
-    bool Unchanged(const CommitMark& mark);
     // The store's commit mark now on the connection in use; empty where it has none or the
     // machine root changed since it was opened (the next transaction opens another store).
     CommitMark Now();
