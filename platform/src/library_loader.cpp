@@ -171,14 +171,18 @@ void Retain(std::shared_ptr<const DataImage> image, std::u16string windowsPath,
     }
 }
 
+// The first retained file that `matches`, taken out of the retained ones.
+template <class Matches>
+std::shared_ptr<const DataImage> TakeRetainedWhere(Matches matches) {
+    const auto it = std::find_if(g_retained.begin(), g_retained.end(), matches);
+    if (it == g_retained.end()) return nullptr;
+    std::shared_ptr<const DataImage> image = std::move(it->image);
+    g_retained.erase(it);
+    return image;
+}
+
 std::shared_ptr<const DataImage> TakeRetained(const struct stat& st) {
-    for (auto it = g_retained.begin(); it != g_retained.end(); ++it) {
-        if (!it->image->Of(st)) continue;
-        std::shared_ptr<const DataImage> image = std::move(it->image);
-        g_retained.erase(it);
-        return image;
-    }
-    return nullptr;
+    return TakeRetainedWhere([&](const Retained& r) { return r.image->Of(st); });
 }
 
 // Watches of the folders that data files are loaded from by path. While a folder is unchanged,
@@ -244,13 +248,10 @@ void ForgetWatches() {
 // The retained file last loaded by `path`, where its folder is still at the generation its path
 // was looked up under.
 std::shared_ptr<const DataImage> TakeRetainedAt(std::u16string_view path, uint64_t generation) {
-    for (auto it = g_retained.begin(); generation && it != g_retained.end(); ++it) {
-        if (it->foundUnder != generation || CompareNoCase(it->windowsPath, path) != 0) continue;
-        std::shared_ptr<const DataImage> image = std::move(it->image);
-        g_retained.erase(it);
-        return image;
-    }
-    return nullptr;
+    if (!generation) return nullptr;
+    return TakeRetainedWhere([&](const Retained& r) {
+        return r.foundUnder == generation && CompareNoCase(r.windowsPath, path) == 0;
+    });
 }
 
 // The folder part of a full path, without its last separator; empty for a drive's own folder.
