@@ -5,6 +5,7 @@
 #include "sqlite_db.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "plat/machine.h"
@@ -30,14 +33,17 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=2097152";
 
 // A checkpoint syncs the log and the database file, which on a busy disk waits far longer than
-// the commits it follows take. A connection copies the log into the database once it holds
-// kCheckpointFrames pages, but then not again within kCheckpointGapNs unless the log has grown
-// to kLogMostFrames: a job of light pages commits many times a second and pays for a few syncs
-// rather than one every few pages. A page that a job holds back logs its temporary file in two
-// commits of some eight log pages each, so a log of 120 pages (its bound before) made a job of
-// light pages wait for a checkpoint's two syncs every seven pages, which on a loaded disk took
-// more than the pages themselves. A later process reads back what the log holds, about 0.7 ms
-// for each megabyte, so under 2 MiB it pays 1.3 ms at most.
+// the commits it follows take. A connection has the log copied into the database once it holds
+// kCheckpointFrames pages, but then not again within kCheckpointGapNs unless it has grown by
+// kBackgroundFrames since: a job of light pages commits many times a second and pays for a few
+// syncs rather than one every few pages. The copy and its syncs are made on a thread of the
+// process's own (Checkpointer below) while the committing thread goes on: a 1,000-page text job
+// waited a fifth of its time for them when its own commits made them.
+//
+// SQLite starts the log over only when a write finds it copied whole, which a copy made while
+// the job goes on committing never leaves. So at kLogMostFrames the committing connection waits
+// for the thread and copies the rest itself: the pages logged since the thread's last copy,
+// whose syncs find little left to write.
 //
 // A connection counts as just checkpointed when it opens. Like the registry's lazy writer, a
 // commit never waits for the disk: it is in the log, which every process reads, and which a
@@ -45,8 +51,10 @@ constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_
 // every new process found the log its predecessor left (up to kLogMostFrames) and checkpointed
 // it at its first commit: each store's two syncs in every short job, each sync 1 ms to 3 ms on
 // a loaded disk. A power loss may lose what the log holds since the last checkpoint: at most
-// kLogMostFrames pages of commits, never the store itself.
+// kLogMostFrames pages of commits, never the store itself. A later process reads back what the
+// log holds, about 0.7 ms for each megabyte, so under 2 MiB it pays 1.3 ms at most.
 constexpr int kCheckpointFrames = 64;
+constexpr int kBackgroundFrames = 120;
 constexpr int kLogMostFrames = 480;
 constexpr int64_t kCheckpointGapNs = 1'000'000'000;
 
@@ -117,6 +125,121 @@ int ReadVersion(sqlite3* db, int* version) {
     sqlite3_finalize(s);
     return rc;
 }
+
+// Copies stores' logs into their database files on a thread of its own, each copy on a
+// connection of its own to the file, opened for it and closed after. A forked process (whose
+// copy of the thread is gone) and a process that cannot start one copy on the committing thread
+// as before. Made once, never destroyed: a commit at process exit still finds it, and exit
+// ends a copy in progress as a killed process would, leaving the log whole.
+class Checkpointer {
+  public:
+    static Checkpointer& The() {
+        static auto* one = new Checkpointer;
+        return *one;
+    }
+
+    // Asks for `path`'s log to be copied; false where the caller must copy it itself.
+    bool Ask(const char* path) noexcept {
+        try {
+            std::lock_guard lock(mutex_);
+            if (forked_) return false;
+            if (!started_) {
+                std::thread([this] { Run(); }).detach();
+                started_ = true;
+            }
+            if (std::find(asked_.begin(), asked_.end(), path) == asked_.end()) {
+                asked_.emplace_back(path);
+                wake_.notify_one();
+            }
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // Takes back what was asked for `path` (null: every store, whose connections are closed)
+    // and waits until no copy runs, so that the caller's own copy, flush or close meets none.
+    void Settle(const char* path) noexcept {
+        std::unique_lock lock(mutex_);
+        std::erase_if(asked_, [&](const std::string& p) { return !path || p == path; });
+        done_.wait(lock, [&] { return !busy_; });
+        if (path) return;
+        for (auto& [kept, db] : connections_)
+            sqlite3_close_v2(db);
+        connections_.clear();
+    }
+
+  private:
+    Checkpointer() {
+        pthread_atfork([] { The().Prepare(); }, [] { The().mutex_.unlock(); },
+                       [] { The().InChild(); });
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !asked_.empty(); });
+            const std::string path = std::move(asked_.front());
+            asked_.erase(asked_.begin());
+            busy_ = true;
+            lock.unlock();
+            Copy(path);
+            lock.lock();
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    // Passive, as on the committing connection: it copies what no reader still needs and waits
+    // for nobody. A store gone meanwhile (its root reset) is not made again: no create.
+    void Copy(const std::string& path) {
+        sqlite3* db = Connection(path);
+        if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
+    // The thread's connection to `path`, kept for the next copy; the layer's reset closes them.
+    sqlite3* Connection(const std::string& path) {
+        for (auto& [kept, db] : connections_)
+            if (kept == path) return db;
+        sqlite3* db = nullptr;
+        int version = 0;
+        // The first read opens the log; the syncs are the store's own.
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            (sqlite3_busy_timeout(db, kBusyTimeoutMs), Exec(db, kLogSettings)) != SQLITE_OK ||
+            ReadVersion(db, &version) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        // A few stores at most: a process that moves between roots keeps the latest.
+        if (connections_.size() == kKeptConnections) {
+            sqlite3_close_v2(connections_.front().second);
+            connections_.erase(connections_.begin());
+        }
+        connections_.emplace_back(path, db);
+        return db;
+    }
+
+    // A fork waits for the copy in progress: the child must not inherit SQLite's locks held
+    // halfway through one.
+    void Prepare() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return !busy_; });
+        lock.release();
+    }
+    void InChild() {
+        forked_ = true;
+        asked_.clear();
+        mutex_.unlock();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::string> asked_;  // paths of stores, each once
+    static constexpr size_t kKeptConnections = 4;
+    std::vector<std::pair<std::string, sqlite3*>> connections_;  // the thread's, or when idle
+    bool started_ = false, busy_ = false, forked_ = false;
+};
 
 // WAL is a property of the file: once set it holds for every later connection.
 int SwitchToWal(sqlite3* db) {
@@ -297,6 +420,8 @@ void CloseAll() {
     std::lock_guard guard(list.mutex);
     for (Store* store : list.stores)
         store->Close();
+    // A copy left running would touch the files of a root the caller is about to remove.
+    Checkpointer::The().Settle(nullptr);
 }
 
 }  // namespace
@@ -423,10 +548,17 @@ int Store::AfterCommit(void* store, sqlite3* db, const char* name, int frames) {
     auto* self = static_cast<Store*>(store);
     if (frames < kCheckpointFrames) return SQLITE_OK;
     const int64_t now = SteadyNs();
-    if (frames < kLogMostFrames && now - self->lastCheckpointNs_ < kCheckpointGapNs) {
-        return SQLITE_OK;
-    }
+    // A shorter log than at the last ask has started over.
+    if (frames < self->askedFrames_) self->askedFrames_ = 0;
+    const bool due = frames >= kLogMostFrames || frames >= self->askedFrames_ + kBackgroundFrames ||
+                     now - self->lastCheckpointNs_ >= kCheckpointGapNs;
+    if (!due) return SQLITE_OK;
     self->lastCheckpointNs_ = now;
+    self->askedFrames_ = frames;
+    const char* path = sqlite3_db_filename(db, name);
+    Checkpointer& checkpointer = Checkpointer::The();
+    if (frames < kLogMostFrames && checkpointer.Ask(path)) return SQLITE_OK;
+    checkpointer.Settle(path);
     // Passive: it copies what no reader still needs and never waits; what it leaves goes next time.
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
@@ -438,7 +570,8 @@ DWORD Store::Flush() {
     // Nothing this process could write can be waiting for the disk.
     if (readOnly_) return ERROR_SUCCESS;
     // A full checkpoint waits for the readers of older snapshots, syncs the log, copies it
-    // into the database file and syncs that too.
+    // into the database file and syncs that too; it would meet the thread's copy as busy.
+    Checkpointer::The().Settle(sqlite3_db_filename(db_, "main"));
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     return rc == SQLITE_OK ? ERROR_SUCCESS : ErrorOf(rc, Access::kWrite);
 }

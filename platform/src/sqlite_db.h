@@ -114,6 +114,7 @@ class Store {
     bool wal_ = false;
     uint64_t connection_ = 0;       // counts the connections opened, so a mark names its own
     int64_t lastCheckpointNs_ = 0;  // this connection's last checkpoint or opening, steady clock
+    int askedFrames_ = 0;           // the log's length at the last checkpoint asked for
     volatile const uint32_t* walIndex_ = nullptr;  // SQLite's own mapping of the WAL index
     // Prepared statements by the address of their SQL text (every statement is a literal);
     // a nested use of a statement already in use prepares a second, uncached one.

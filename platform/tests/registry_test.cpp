@@ -1278,6 +1278,44 @@ TEST_F(Registry, TheLogStaysBoundedOverManyWrites) {
     EXPECT_LE(largest, std::uintmax_t{2} << 20);
 }
 
+// The log is copied into the database file on a thread of the process's own while writes go on.
+// A process forked while a copy runs must find the stores usable, not inherit a copy caught
+// halfway; each round's writes have just asked for a copy when the round forks.
+TEST_F(Registry, AProcessForkedWhileTheLogIsCopiedUsesTheStores) {
+    constexpr int kRounds = 24, kWrites = 48;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Busy");
+    const std::vector<BYTE> record(2048, 0x5A);
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kWrites; ++i) {
+            const std::u16string name = u"Page" + plat::FromUtf8(std::to_string(i));
+            ASSERT_EQ(SetBytes(key, name.c_str(), REG_BINARY, record.data(), record.size()),
+                      ERROR_SUCCESS);
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(10);  // a child caught in a lock it inherited dies instead of hanging the test
+            plat::ResetAll();
+            HKEY child = nullptr;
+            const std::u16string name = u"Child" + plat::FromUtf8(std::to_string(round));
+            const bool ok =
+                RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Children", 0, nullptr, 0, KEY_WRITE,
+                                nullptr, &child, nullptr) == ERROR_SUCCESS &&
+                SetDword(child, name.c_str(), static_cast<DWORD>(round)) == ERROR_SUCCESS;
+            _exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    RegCloseKey(key);
+    HKEY children = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Children", 0, KEY_READ, &children),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(children).size(), static_cast<size_t>(kRounds));
+    RegCloseKey(children);
+}
+
 // Runs `check` in a child process for which the machine root is read-only: another user's
 // when this process may write anything (the superuser), else one without write permission.
 // Answers the child's exit code.
