@@ -38,7 +38,7 @@ constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_
 // kBackgroundFrames since: a job of light pages commits many times a second and pays for a few
 // syncs rather than one every few pages. The copy and its syncs are made on a thread of the
 // process's own (Checkpointer below) while the committing thread goes on: a 1,000-page text job
-// waited a fifth of its time for them when its own commits made them.
+// waited up to a fifth of its time for them when its own commits made them.
 //
 // SQLite starts the log over only when a write finds it copied whole, which a copy made while
 // the job goes on committing never leaves. So at kLogMostFrames the committing connection waits
