@@ -42,8 +42,11 @@ constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_
 //
 // SQLite starts the log over only when a write finds it copied whole, which a copy made while
 // the job goes on committing never leaves. So at kLogMostFrames the committing connection waits
-// for the thread and copies the rest itself: the pages logged since the thread's last copy,
-// whose syncs find little left to write.
+// for the thread and copies the rest itself: the pages logged since the thread's copy, whose
+// syncs find little left to write. One copy on the thread for each log's worth, at three
+// quarters of it: every sync costs processor time to start its writes (on a virtual machine a
+// trap to the host each), and a job pinned to one core pays that too; copies every quarter
+// made the 1,000-page job 2% slower.
 //
 // A connection counts as just checkpointed when it opens. Like the registry's lazy writer, a
 // commit never waits for the disk: it is in the log, which every process reads, and which a
@@ -54,7 +57,7 @@ constexpr const char* kLogSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_
 // kLogMostFrames pages of commits, never the store itself. A later process reads back what the
 // log holds, about 0.7 ms for each megabyte, so under 2 MiB it pays 1.3 ms at most.
 constexpr int kCheckpointFrames = 64;
-constexpr int kBackgroundFrames = 120;
+constexpr int kBackgroundFrames = 360;
 constexpr int kLogMostFrames = 480;
 constexpr int64_t kCheckpointGapNs = 1'000'000'000;
 
