@@ -129,10 +129,10 @@ int ReadVersion(sqlite3* db, int* version) {
     return rc;
 }
 
-// Copies stores' logs into their database files on a thread of its own, each copy on a
-// connection of its own to the file, opened for it and closed after. A forked process (whose
-// copy of the thread is gone) and a process that cannot start one copy on the committing thread
-// as before. Made once, never destroyed: a commit at process exit still finds it, and exit
+// Copies stores' logs into their database files on a thread of its own, on a connection of its
+// own to each store's file, kept for the next copy until the layer's reset. A forked process
+// (whose copy of the thread is gone) and a process that cannot start one copy on the committing
+// thread as before. Made once, never destroyed: a commit at process exit still finds it, and exit
 // ends a copy in progress as a killed process would, leaving the log whole.
 class Checkpointer {
   public:
