@@ -536,6 +536,7 @@ DWORD Store::OpenLocked() {
         ++connection_;
         wal_ = !readOnly_ && InWalMode(db_);
         lastCheckpointNs_ = SteadyNs();
+        askedFrames_ = 0;
         if (wal_) sqlite3_wal_hook(db_, &Store::AfterCommit, this);
         if (!readOnly_ && kind_.opened) {
             // Housekeeping: when it fails it is rolled back and left to the next open.
