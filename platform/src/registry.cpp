@@ -257,9 +257,24 @@ std::string ValueItem(const ValueKey& key) {
     return plat::registry::ValueItem(std::get<2>(key));
 }
 
+// Whether a value's answer is one to keep: what the store told of it, small enough.
+bool Keepable(const ValueAnswer& answer) {
+    return (answer.error == ERROR_SUCCESS || answer.error == ERROR_FILE_NOT_FOUND ||
+            answer.error == ERROR_KEY_DELETED) &&
+           answer.value.data.size() <= kMostKeptBytes;
+}
+
+bool RereadValue(plat::db::Transaction& t, const ValueKey& key, ValueAnswer* answer) {
+    if (std::get<0>(key) != t.root()) return false;
+    answer->error =
+        plat::registry::StoredValue(t, std::get<1>(key), std::get<2>(key), &answer->value);
+    return Keepable(*answer);
+}
+
 plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>& KeptValues() {
     static auto* kept = new plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>(
-        &plat::registry::TheStore, &plat::registry::Version, &plat::registry::Changes, &ValueItem);
+        &plat::registry::TheStore, &plat::registry::Version, &plat::registry::Changes, &ValueItem,
+        &RereadValue);
     return *kept;
 }
 
@@ -393,11 +408,7 @@ LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDW
             KeyId id = 0;
             if (LONG err = Resolve(t, key, false, &id, false); err != ERROR_SUCCESS) return err;
             answer.error = t.GetValue(id, name, &answer.value);
-            if ((answer.error == ERROR_SUCCESS || answer.error == ERROR_FILE_NOT_FOUND ||
-                 answer.error == ERROR_KEY_DELETED) &&
-                answer.value.data.size() <= kMostKeptBytes) {
-                KeptValues().Keep(t.Store(), valueKey, open->id, before, answer);
-            }
+            if (Keepable(answer)) KeptValues().Keep(t.Store(), valueKey, open->id, before, answer);
         }
     } else {
         Transaction t(walks ? Access::kRead : Access::kReadEach);

@@ -468,10 +468,9 @@ LONG Transaction::DeleteKey(KeyId key, const KeyPlace& placed, std::u16string_vi
     return ERROR_SUCCESS;
 }
 
-LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
-    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
+LONG StoredValue(db::Transaction& t, KeyId key, std::u16string_view name, Value* value) {
     {
-        db::Stmt s(t_, "SELECT type, data FROM reg_value WHERE key = ? AND folded = ?");
+        db::Stmt s(t, "SELECT type, data FROM reg_value WHERE key = ? AND folded = ?");
         DWORD error = s.Int(1, key).Blob(2, FoldedName(name)).Find(ERROR_FILE_NOT_FOUND);
         if (error == ERROR_SUCCESS) {
             value->type = static_cast<DWORD>(s.ColInt(0));
@@ -482,8 +481,13 @@ LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
         if (error != ERROR_FILE_NOT_FOUND || key == kAbsentKey) return static_cast<LONG>(error);
     }
     bool exists = false;
-    if (LONG err = KeyExists(key, &exists); err != ERROR_SUCCESS) return err;
+    if (LONG err = KeyRowExists(t, key, &exists); err != ERROR_SUCCESS) return err;
     return exists ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+}
+
+LONG Transaction::GetValue(KeyId key, std::u16string_view name, Value* value) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
+    return StoredValue(t_, key, name, value);
 }
 
 LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {

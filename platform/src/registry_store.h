@@ -134,6 +134,8 @@ std::string ValueItem(std::u16string_view name);
 // The change log of a key's version (db::ChangeReader): the values each commit changed.
 bool Changes(db::Transaction& t, const KeyId& scope, int64_t after, int64_t upTo,
              std::vector<db::Change<std::string>>* changes);
+// A value as Transaction::GetValue reads it, in a store transaction that writes nothing.
+LONG StoredValue(db::Transaction& t, KeyId key, std::u16string_view name, Value* value);
 
 // RegFlushKey's full sync of the registry.
 LONG Flush();

@@ -43,9 +43,34 @@ std::u16string ValueItem(const ValueKey& key) {
     return std::get<1>(key) + u"\\" + std::get<2>(key);
 }
 
+// Reads a value in `t`: ERROR_SUCCESS, with or without the value found, or the failure.
+DWORD ReadValue(Transaction& t, const ValueKey& key, ValueAnswer* answer) {
+    Stmt s(t,
+           "SELECT type, data FROM printer_data"
+           " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
+    s.Text(1, std::get<0>(key)).Text(2, std::get<1>(key)).Text(3, std::get<2>(key));
+    const DWORD found = s.Find(ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return found;
+    answer->found = found == ERROR_SUCCESS;
+    if (answer->found) {
+        auto data = s.ColBytes(1);
+        answer->type = static_cast<DWORD>(s.ColInt(0));
+        answer->data.assign(data.begin(), data.end());
+    }
+    return ERROR_SUCCESS;
+}
+
+bool Keepable(const ValueAnswer& answer) {
+    return answer.data.size() <= kMostKeptBytes;
+}
+
+bool RereadValue(Transaction& t, const ValueKey& key, ValueAnswer* answer) {
+    return ReadValue(t, key, answer) == ERROR_SUCCESS && Keepable(*answer);
+}
+
 db::KeptReads<ValueKey, ValueAnswer, std::u16string>& KeptValues() {
     static auto* kept = new db::KeptReads<ValueKey, ValueAnswer, std::u16string>(
-        &SpoolerStore, &PrinterVersion, &PrinterChanges, &ValueItem);
+        &SpoolerStore, &PrinterVersion, &PrinterChanges, &ValueItem, &RereadValue);
     return *kept;
 }
 
@@ -60,20 +85,8 @@ DWORD GetData(HANDLE hPrinter, std::u16string_view foldedKey, LPCWSTR pValueName
     if (!KeptValues().Find(key, handle->key, &answer)) {
         DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
             const db::CommitMark before = t.Mark();
-            Stmt s(t,
-                   "SELECT type, data FROM printer_data"
-                   " WHERE printer = ?1 AND key = ?2 AND name_key = ?3");
-            s.Text(1, std::get<0>(key)).Text(2, std::get<1>(key)).Text(3, std::get<2>(key));
-            const DWORD found = s.Find(ERROR_FILE_NOT_FOUND);
-            if (found != ERROR_SUCCESS && found != ERROR_FILE_NOT_FOUND) return found;
-            answer.found = found == ERROR_SUCCESS;
-            if (answer.found) {
-                auto data = s.ColBytes(1);
-                answer.type = static_cast<DWORD>(s.ColInt(0));
-                answer.data.assign(data.begin(), data.end());
-            }
-            if (answer.data.size() <= kMostKeptBytes)
-                KeptValues().Keep(t, key, handle->key, before, answer);
+            if (DWORD error = ReadValue(t, key, &answer)) return error;
+            if (Keepable(answer)) KeptValues().Keep(t, key, handle->key, before, answer);
             return ERROR_SUCCESS;
         });
         if (error != ERROR_SUCCESS) return error;

@@ -271,6 +271,10 @@ struct Change {
 template <class Scope, class Item>
 using ChangeReader = bool (*)(Transaction& t, const Scope& scope, int64_t after, int64_t upTo,
                               std::vector<Change<Item>>* changes);
+// Reads one answer afresh in the caller's transaction, as the call that kept it read it; false
+// where it cannot, or where the answer is not one to keep.
+template <class Key, class Answer>
+using Rereader = bool (*)(Transaction& t, const Key& key, Answer* answer);
 
 // Answers of reads kept beside the commit mark they were read at and the version of the scope of
 // rows they stand on. One is handed out again while its store's mark is still that one, so no
@@ -279,13 +283,16 @@ using ChangeReader = bool (*)(Transaction& t, const Scope& scope, int64_t after,
 // tells; and where the scope has moved on, while the scope's change log names no change of the
 // answer's own item since (`changes` and `itemOf` given), which the same read tells. The store
 // answers from memory, as the Windows spooler and registry do, yet never stale, and a change of
-// one value of a scope has only that value read again.
+// one value of a scope has only that value read again: with `reread` given, by the same read,
+// where the answer was kept lately, so that the call after another process's change opens one
+// transaction instead of two.
 template <class Key, class Answer, class Scope, class Item = std::u16string>
 class KeptReads : Store::Voucher {
   public:
     KeptReads(Store& (*store)(), VersionReader<Scope> version,
-              ChangeReader<Scope, Item> changes = nullptr, Item (*itemOf)(const Key&) = nullptr)
-        : store_(store), version_(version), changes_(changes), itemOf_(itemOf) {}
+              ChangeReader<Scope, Item> changes = nullptr, Item (*itemOf)(const Key&) = nullptr,
+              Rereader<Key, Answer> reread = nullptr)
+        : store_(store), version_(version), changes_(changes), itemOf_(itemOf), reread_(reread) {}
     ~KeptReads() {
         if (enlisted_.load()) store_().Withdraw(this);
     }
@@ -361,6 +368,7 @@ class KeptReads : Store::Voucher {
         if (kept_.size() >= kMostKept) kept_.clear();
         if (scopes_.size() >= kMostKept) scopes_.clear();
         kept_[key] = Kept{before, version, answer};
+        if (reread_) KeptLately(scope, key);
         // What the scope's log told of the same version still holds.
         Seen& seen = scopes_[scope];
         if (seen.version != version || seen.mark.connection != before.connection) seen = Seen{};
@@ -392,6 +400,19 @@ class KeptReads : Store::Voucher {
     };
     // The most scopes of one keeper that the read for every keeper vouches for.
     static constexpr size_t kMostVouched = 32;
+    // The most answers of one scope that the read for every keeper reads again, the latest kept;
+    // and the most it reads again for one keeper. Others are read when they are asked for.
+    static constexpr size_t kMostLately = 8;
+    static constexpr size_t kMostReread = 8;
+
+    // Under the lock: `key` was kept at `scope` just now.
+    void KeptLately(const Scope& scope, const Key& key) {
+        if (lately_.size() >= kMostKept && !lately_.contains(scope)) lately_.clear();
+        std::vector<Key>& keys = lately_[scope];
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+        if (keys.size() == kMostLately) keys.erase(keys.begin());
+        keys.push_back(key);
+    }
 
     // Under the lock: whether the kept answer still holds as `seen` tells of its scope; where it
     // does, it is answered and marked as vouched for at `seen`'s mark.
@@ -495,18 +516,54 @@ class KeptReads : Store::Voucher {
             Seen now;
             if (ReadScope(t, mark, scope, seen, &now)) vouched_.emplace_back(scope, std::move(now));
         }
+        rereadAnswers_.clear();
+        if (reread_) Reread(t, mark);
+    }
+    // Reads again, in `t`, the answers kept lately at the scopes just vouched for that the
+    // vouching does not keep. A scope with an answer read again counts as used: the answer is
+    // handed out without a look at its scope, and the scope must stay among those vouched for.
+    void Reread(Transaction& t, const CommitMark& mark) {
+        std::vector<std::pair<Key, int64_t>> stale;
+        {
+            std::lock_guard guard(lock_);
+            for (auto& [scope, now] : vouched_) {
+                auto lately = lately_.find(scope);
+                if (lately == lately_.end()) continue;
+                for (const Key& key : lately->second) {
+                    auto it = kept_.find(key);
+                    if (stale.size() == kMostReread || it == kept_.end() ||
+                        it->second.mark.connection != mark.connection ||
+                        it->second.version == now.version ||
+                        UnchangedInLog(now, key, it->second.version))
+                        continue;
+                    stale.emplace_back(key, now.version);
+                    now.used = true;
+                }
+            }
+        }
+        for (auto& [key, version] : stale) {
+            Answer answer;
+            if (reread_(t, key, &answer))
+                rereadAnswers_.push_back({std::move(key), Kept{mark, version, std::move(answer)}});
+        }
     }
     void Publish(bool held) override {
         std::vector<std::pair<Scope, Seen>> vouched = std::move(vouched_);
         vouched_.clear();
+        std::vector<std::pair<Key, Kept>> fresh = std::move(rereadAnswers_);
+        rereadAnswers_.clear();
         if (!held) return;
         std::lock_guard guard(lock_);
+        for (auto& [key, kept] : fresh) {
+            auto it = kept_.find(key);
+            if (it != kept_.end()) it->second = std::move(kept);
+        }
         // A scope counts as used again once it is asked for after the read: one left unasked
         // until the next read for every keeper is then read on its own, when it is.
         for (auto& [scope, now] : vouched) {
             auto at = scopes_.find(scope);
             if (at == scopes_.end()) continue;
-            now.used = at->second.used;
+            now.used = now.used || at->second.used;
             at->second = std::move(now);
         }
     }
@@ -524,14 +581,19 @@ class KeptReads : Store::Voucher {
 
     Store& (*store_)();
     std::atomic<bool> enlisted_{false};
-    // What the read for every keeper vouched for, until it is taken; under the store's lock.
+    // What the read for every keeper vouched for and read again, until it is taken; under the
+    // store's lock.
     std::vector<std::pair<Scope, Seen>> vouched_;
+    std::vector<std::pair<Key, Kept>> rereadAnswers_;
     VersionReader<Scope> version_;
     ChangeReader<Scope, Item> changes_;
     Item (*itemOf_)(const Key&);
+    Rereader<Key, Answer> reread_;
     std::mutex lock_;
     std::unordered_map<Key, Kept, KeptHash> kept_;
     std::unordered_map<Scope, Seen, KeptHash> scopes_;
+    // The answers kept lately at each scope, the latest last (with `reread_` only).
+    std::unordered_map<Scope, std::vector<Key>, KeptHash> lately_;
 };
 
 }  // namespace plat::db

@@ -847,6 +847,28 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
     RegCloseKey(key);
 }
 
+// SQL of another writer of the registry's database, for values A and B of the one key that
+// holds an A. A value's text (two characters) rewritten, with no version moved and nothing
+// logged:
+std::string SetUnlogged(char name, const char* text) {
+    std::string sql = "UPDATE reg_value SET data = x'";
+    for (const char* c = text; *c; ++c) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x00", static_cast<unsigned char>(*c));
+        sql += hex;
+    }
+    return sql + "0000' WHERE folded = x'00" + std::to_string(41 + (name - 'A')) + "';";
+}
+// the key's version moved on;
+const std::string kKeyOfA = "(SELECT key FROM reg_value WHERE folded = x'0041')";
+const std::string kBump = "INSERT INTO versions(scope, n) SELECT " + kKeyOfA +
+                          ", 1 WHERE true ON CONFLICT(scope) DO UPDATE SET n = n + 1;";
+// and moved on with a change of the value logged, as the registry's own writers log it.
+std::string Logged(char name) {
+    return kBump + "INSERT INTO changes(scope, n, item) SELECT scope, n, x'00" +
+           std::to_string(41 + (name - 'A')) + "' FROM versions WHERE scope = " + kKeyOfA + ";";
+}
+
 // After another writer's commit to a key, the answers kept of its values that the key's log
 // names no change of are handed out again without a read; the changes below that no log names
 // show which answers were read again. The registry's own writers log each value they change at
@@ -859,23 +881,6 @@ TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((Root() + "/system/registry.db").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 10000);
-    // A value's text (two characters) rewritten, with no version moved and nothing logged.
-    auto set = [](char name, const char* text) {
-        std::string sql = "UPDATE reg_value SET data = x'";
-        for (const char* c = text; *c; ++c) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%02x00", static_cast<unsigned char>(*c));
-            sql += hex;
-        }
-        return sql + "0000' WHERE folded = x'00" + std::to_string(41 + (name - 'A')) + "';";
-    };
-    const std::string key12 = "(SELECT key FROM reg_value WHERE folded = x'0041')";
-    const std::string bump = "INSERT INTO versions(scope, n) SELECT " + key12 +
-                             ", 1 WHERE true ON CONFLICT(scope) DO UPDATE SET n = n + 1;";
-    auto logged = [&](char name) {
-        return bump + "INSERT INTO changes(scope, n, item) SELECT scope, n, x'00" +
-               std::to_string(41 + (name - 'A')) + "' FROM versions WHERE scope = " + key12 + ";";
-    };
     const std::string user = plat::ToUtf8(plat::CurrentUser());
     struct Step {
         const char* what;
@@ -883,11 +888,12 @@ TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) 
         const char* peerB;  // then written to B by another process; null: none
         const char16_t *a, *b;
     } steps[] = {
-        {"A and B rewritten, only A logged", set('A', "a2") + set('B', "b2") + logged('A'), nullptr,
-         u"a2", u"b1"},
-        {"A rewritten unlogged, then B set by another process", set('A', "a3"), "b4", u"a2", u"b4"},
-        {"B rewritten, the version moved with no entry", set('B', "b5") + bump, nullptr, u"a3",
-         u"b5"},
+        {"A and B rewritten, only A logged",
+         SetUnlogged('A', "a2") + SetUnlogged('B', "b2") + Logged('A'), nullptr, u"a2", u"b1"},
+        {"A rewritten unlogged, then B set by another process", SetUnlogged('A', "a3"), "b4", u"a2",
+         u"b4"},
+        {"B rewritten, the version moved with no entry", SetUnlogged('B', "b5") + kBump, nullptr,
+         u"a3", u"b5"},
     };
     EXPECT_EQ(QueryText(key, u"A"), u"a1");
     EXPECT_EQ(QueryText(key, u"B"), u"b1");
@@ -903,6 +909,41 @@ TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) 
             EXPECT_EQ(QueryText(key, u"A"), step.a);
             EXPECT_EQ(QueryText(key, u"B"), step.b);
         }
+    }
+    sqlite3_close(db);
+    RegCloseKey(key);
+}
+
+// A value read lately that another writer's commit changed is read again by the one read that
+// vouches for its key's other values, at that commit: asked for after another value of the key,
+// it answers as of that commit, which a later rewrite that moves no version and logs nothing
+// shows. A value deleted so is answered missing.
+TEST_F(Registry, AValueChangedElsewhereIsReadAgainWithItsKeysOtherValues) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+    ASSERT_EQ(SetText(key, u"A", u"a1"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"B", u"b1"), ERROR_SUCCESS);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Root() + "/system/registry.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    EXPECT_EQ(QueryText(key, u"A"), u"a1");
+    EXPECT_EQ(QueryText(key, u"B"), u"b1");
+    struct Step {
+        const char* what;
+        std::string sql, after;  // committed, then committed once B is answered
+        const char16_t* a;
+    } steps[] = {
+        {"A rewritten", SetUnlogged('A', "a2") + Logged('A'), SetUnlogged('A', "a3"), u"a2"},
+        {"A deleted", Logged('A') + "DELETE FROM reg_value WHERE folded = x'0041';", "",
+         u"<error 2>"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
+        EXPECT_EQ(QueryText(key, u"B"), u"b1");
+        if (!step.after.empty()) {
+            ASSERT_TRUE(CommitAsAnotherWriter(db, step.after));
+        }
+        EXPECT_EQ(QueryText(key, u"A"), step.a);
     }
     sqlite3_close(db);
     RegCloseKey(key);

@@ -482,6 +482,57 @@ TEST_F(SpoolerTest, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgai
     ClosePrinter(h);
 }
 
+// A value read lately that another writer's commit changed is read again by the one read that
+// vouches for the printer's other values, at that commit: asked for after another value, it
+// answers as of that commit, which a later rewrite whose log names another value shows. A value
+// deleted so is answered missing.
+TEST_F(SpoolerTest, AValueChangedElsewhereIsReadAgainWithThePrintersOtherValues) {
+    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetDword(h, u"A", 1), 0u);
+    ASSERT_EQ(SetDword(h, u"B", 1), 0u);
+    auto value = [&](const char16_t* name) {
+        DWORD data = 0, type = 0, needed = 0;
+        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(name), &type,
+                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
+        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    const std::string setA2 =
+        "UPDATE printer_data SET data = x'02000000' WHERE printer = 'OFFICE' AND name_key = 'A';";
+    // Its log entries renamed as another value's.
+    const std::string setA3Unseen =
+        "CREATE TEMP TABLE was AS SELECT n FROM versions WHERE scope = 'POFFICE';"
+        "UPDATE printer_data SET data = x'03000000' WHERE printer = 'OFFICE' AND name_key = 'A';"
+        "UPDATE changes SET item = 'PRINTERDRIVERDATA\\X' WHERE scope = 'POFFICE'"
+        " AND n > (SELECT n FROM was); DROP TABLE was;";
+    const std::string deleteA =
+        "DELETE FROM printer_data WHERE printer = 'OFFICE' AND name_key = 'A';";
+    EXPECT_EQ(value(u"A"), 1);
+    EXPECT_EQ(value(u"B"), 1);
+    struct Step {
+        const char* what;
+        std::string sql, after;  // committed, then committed once B is answered
+        int a;
+    } steps[] = {
+        {"A rewritten", setA2, setA3Unseen, 2},
+        {"A deleted", deleteA, "", -static_cast<int>(ERROR_FILE_NOT_FOUND)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
+        EXPECT_EQ(value(u"B"), 1);
+        if (!step.after.empty()) {
+            ASSERT_TRUE(CommitAsAnotherWriter(db, step.after));
+        }
+        EXPECT_EQ(value(u"A"), step.a);
+    }
+    sqlite3_close(db);
+    ClosePrinter(h);
+}
+
 // A printer's row is kept across another writer's commits to its printer data, and read again
 // once the printer's log names the row (item ''), whoever wrote: a commit that changed the row
 // but logged it as a value's leaves the row's kept answer standing, which shows it was not read.
