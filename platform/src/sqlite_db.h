@@ -290,9 +290,18 @@ template <class Key, class Answer, class Scope, class Item = std::u16string>
 class KeptReads : Store::Voucher {
   public:
     KeptReads(Store& (*store)(), VersionReader<Scope> version,
-              ChangeReader<Scope, Item> changes = nullptr, Item (*itemOf)(const Key&) = nullptr,
-              Rereader<Key, Answer> reread = nullptr)
-        : store_(store), version_(version), changes_(changes), itemOf_(itemOf), reread_(reread) {}
+              ChangeReader<Scope, Item> changes = nullptr, Item (*itemOf)(const Key&) = nullptr)
+        : store_(store), version_(version), changes_(changes), itemOf_(itemOf) {}
+    // The parts that read answers again are reached through members set here only, so that a
+    // keeper without `reread` does not carry their code.
+    KeptReads(Store& (*store)(), VersionReader<Scope> version, ChangeReader<Scope, Item> changes,
+              Item (*itemOf)(const Key&), Rereader<Key, Answer> reread)
+        : KeptReads(store, version, changes, itemOf) {
+        reread_ = reread;
+        keptLately_ = &KeptReads::KeptLately;
+        rereadAll_ = &KeptReads::Reread;
+        publishRereads_ = &KeptReads::PublishRereads;
+    }
     ~KeptReads() {
         if (enlisted_.load()) store_().Withdraw(this);
     }
@@ -368,7 +377,7 @@ class KeptReads : Store::Voucher {
         if (kept_.size() >= kMostKept) kept_.clear();
         if (scopes_.size() >= kMostKept) scopes_.clear();
         kept_[key] = Kept{before, version, answer};
-        if (reread_) KeptLately(scope, key);
+        if (keptLately_) (this->*keptLately_)(scope, key);
         // What the scope's log told of the same version still holds.
         Seen& seen = scopes_[scope];
         if (seen.version != version || seen.mark.connection != before.connection) seen = Seen{};
@@ -516,13 +525,13 @@ class KeptReads : Store::Voucher {
             Seen now;
             if (ReadScope(t, mark, scope, seen, &now)) vouched_.emplace_back(scope, std::move(now));
         }
-        rereadAnswers_.clear();
-        if (reread_) Reread(t, mark);
+        if (rereadAll_) (this->*rereadAll_)(t, mark);
     }
     // Reads again, in `t`, the answers kept lately at the scopes just vouched for that the
     // vouching does not keep. A scope with an answer read again counts as used: the answer is
     // handed out without a look at its scope, and the scope must stay among those vouched for.
     void Reread(Transaction& t, const CommitMark& mark) {
+        rereadAnswers_.clear();
         std::vector<std::pair<Key, int64_t>> stale;
         {
             std::lock_guard guard(lock_);
@@ -547,9 +556,8 @@ class KeptReads : Store::Voucher {
                 rereadAnswers_.push_back({std::move(key), Kept{mark, version, std::move(answer)}});
         }
     }
-    void Publish(bool held) override {
-        std::vector<std::pair<Scope, Seen>> vouched = std::move(vouched_);
-        vouched_.clear();
+    // Takes what Reread read where the read `held`.
+    void PublishRereads(bool held) {
         std::vector<std::pair<Key, Kept>> fresh = std::move(rereadAnswers_);
         rereadAnswers_.clear();
         if (!held) return;
@@ -558,6 +566,13 @@ class KeptReads : Store::Voucher {
             auto it = kept_.find(key);
             if (it != kept_.end()) it->second = std::move(kept);
         }
+    }
+    void Publish(bool held) override {
+        if (publishRereads_) (this->*publishRereads_)(held);
+        std::vector<std::pair<Scope, Seen>> vouched = std::move(vouched_);
+        vouched_.clear();
+        if (!held) return;
+        std::lock_guard guard(lock_);
         // A scope counts as used again once it is asked for after the read: one left unasked
         // until the next read for every keeper is then read on its own, when it is.
         for (auto& [scope, now] : vouched) {
@@ -588,7 +603,10 @@ class KeptReads : Store::Voucher {
     VersionReader<Scope> version_;
     ChangeReader<Scope, Item> changes_;
     Item (*itemOf_)(const Key&);
-    Rereader<Key, Answer> reread_;
+    Rereader<Key, Answer> reread_ = nullptr;
+    void (KeptReads::*keptLately_)(const Scope&, const Key&) = nullptr;
+    void (KeptReads::*rereadAll_)(Transaction&, const CommitMark&) = nullptr;
+    void (KeptReads::*publishRereads_)(bool) = nullptr;
     std::mutex lock_;
     std::unordered_map<Key, Kept, KeptHash> kept_;
     std::unordered_map<Scope, Seen, KeptHash> scopes_;
