@@ -869,18 +869,33 @@ std::string Logged(char name) {
            std::to_string(41 + (name - 'A')) + "' FROM versions WHERE scope = " + kKeyOfA + ";";
 }
 
+// A key with values A ("a1") and B ("b1"), and another writer's connection to the registry's
+// database.
+class RegistryBesideAnotherWriter : public Registry {
+  protected:
+    void SetUp() override {
+        Registry::SetUp();
+        key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
+        ASSERT_EQ(SetText(key, u"A", u"a1"), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(key, u"B", u"b1"), ERROR_SUCCESS);
+        ASSERT_EQ(sqlite3_open((Root() + "/system/registry.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+    }
+    void TearDown() override {
+        sqlite3_close(db);
+        if (key) RegCloseKey(key);
+        Registry::TearDown();
+    }
+    HKEY key = nullptr;
+    sqlite3* db = nullptr;
+};
+
 // After another writer's commit to a key, the answers kept of its values that the key's log
 // names no change of are handed out again without a read; the changes below that no log names
 // show which answers were read again. The registry's own writers log each value they change at
 // the key's new version; a writer that moves the version on without a log entry has every value
 // of the key read again.
-TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) {
-    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
-    ASSERT_EQ(SetText(key, u"A", u"a1"), ERROR_SUCCESS);
-    ASSERT_EQ(SetText(key, u"B", u"b1"), ERROR_SUCCESS);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((Root() + "/system/registry.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
+TEST_F(RegistryBesideAnotherWriter, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) {
     const std::string user = plat::ToUtf8(plat::CurrentUser());
     struct Step {
         const char* what;
@@ -910,21 +925,13 @@ TEST_F(Registry, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) 
             EXPECT_EQ(QueryText(key, u"B"), step.b);
         }
     }
-    sqlite3_close(db);
-    RegCloseKey(key);
 }
 
 // A value read lately that another writer's commit changed is read again by the one read that
 // vouches for its key's other values, at that commit: asked for after another value of the key,
 // it answers as of that commit, which a later rewrite that moves no version and logs nothing
 // shows. A value deleted so is answered missing.
-TEST_F(Registry, AValueChangedElsewhereIsReadAgainWithItsKeysOtherValues) {
-    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
-    ASSERT_EQ(SetText(key, u"A", u"a1"), ERROR_SUCCESS);
-    ASSERT_EQ(SetText(key, u"B", u"b1"), ERROR_SUCCESS);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((Root() + "/system/registry.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
+TEST_F(RegistryBesideAnotherWriter, AValueChangedElsewhereIsReadAgainWithItsKeysOtherValues) {
     EXPECT_EQ(QueryText(key, u"A"), u"a1");
     EXPECT_EQ(QueryText(key, u"B"), u"b1");
     struct Step {
@@ -945,8 +952,6 @@ TEST_F(Registry, AValueChangedElsewhereIsReadAgainWithItsKeysOtherValues) {
         }
         EXPECT_EQ(QueryText(key, u"A"), step.a);
     }
-    sqlite3_close(db);
-    RegCloseKey(key);
 }
 
 // A key made with its values in one transaction and a key deleted by another process: the

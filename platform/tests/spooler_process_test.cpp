@@ -428,25 +428,40 @@ TEST_F(SpoolerTest, JobsOfADeadWriterAreSettledWhenTheStoreOpens) {
     EXPECT_EQ(jobs[1].status, static_cast<DWORD>(JOB_STATUS_SPOOLING));
 }
 
+// "Office" with DWORD values A and B at 1, read through GetPrinterDataW (a failure as minus its
+// error), and another writer's connection to the spooler's database.
+class SpoolerBesideAnotherWriter : public SpoolerTest {
+  protected:
+    void SetUp() override {
+        SpoolerTest::SetUp();
+        h = Open(u"Office", PRINTER_ALL_ACCESS);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(SetDword(h, u"A", 1), 0u);
+        ASSERT_EQ(SetDword(h, u"B", 1), 0u);
+        ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+    }
+    void TearDown() override {
+        sqlite3_close(db);
+        if (h) ClosePrinter(h);
+        SpoolerTest::TearDown();
+    }
+    int Value(const char16_t* name) const {
+        DWORD data = 0, type = 0, needed = 0;
+        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(name), &type,
+                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
+        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
+    }
+    HANDLE h = nullptr;
+    sqlite3* db = nullptr;
+};
+
 // Another writer changes the printer's values through its own connection; the spooler's triggers
 // log each change at the printer's new version, whoever writes. An answer kept of a value the
 // log names no change of is handed out again without a read, so the writes below that the log
 // misnames show which answers were read again: only those of the values it names, and every
 // one where the log misses a version.
-TEST_F(SpoolerTest, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) {
-    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(SetDword(h, u"A", 1), 0u);
-    ASSERT_EQ(SetDword(h, u"B", 1), 0u);
-    auto value = [&](const char16_t* name) {
-        DWORD data = 0, type = 0, needed = 0;
-        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(name), &type,
-                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
-        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
-    };
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
+TEST_F(SpoolerBesideAnotherWriter, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgain) {
     // The SQL that sets a value's bytes to n, and that renames B's changes as A's.
     auto set = [](const char* name, int n) {
         return "UPDATE printer_data SET data = x'0" + std::to_string(n) +
@@ -468,38 +483,23 @@ TEST_F(SpoolerTest, AfterAnotherWritersCommitOnlyTheValuesItsLogNamesAreReadAgai
         {"B rewritten", set("B", 4), 2, 4},
         {"A rewritten", set("A", 5), 5, 4},
     };
-    EXPECT_EQ(value(u"A"), 1);
-    EXPECT_EQ(value(u"B"), 1);
+    EXPECT_EQ(Value(u"A"), 1);
+    EXPECT_EQ(Value(u"B"), 1);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
         for (int twice = 0; twice < 2; ++twice) {
-            EXPECT_EQ(value(u"A"), step.a);
-            EXPECT_EQ(value(u"B"), step.b);
+            EXPECT_EQ(Value(u"A"), step.a);
+            EXPECT_EQ(Value(u"B"), step.b);
         }
     }
-    sqlite3_close(db);
-    ClosePrinter(h);
 }
 
 // A value read lately that another writer's commit changed is read again by the one read that
 // vouches for the printer's other values, at that commit: asked for after another value, it
 // answers as of that commit, which a later rewrite whose log names another value shows. A value
 // deleted so is answered missing.
-TEST_F(SpoolerTest, AValueChangedElsewhereIsReadAgainWithThePrintersOtherValues) {
-    HANDLE h = Open(u"Office", PRINTER_ALL_ACCESS);
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(SetDword(h, u"A", 1), 0u);
-    ASSERT_EQ(SetDword(h, u"B", 1), 0u);
-    auto value = [&](const char16_t* name) {
-        DWORD data = 0, type = 0, needed = 0;
-        const DWORD error = GetPrinterDataW(h, const_cast<LPWSTR>(name), &type,
-                                            reinterpret_cast<BYTE*>(&data), 4, &needed);
-        return error == ERROR_SUCCESS ? static_cast<int>(data) : -static_cast<int>(error);
-    };
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((Root() + "/system/spooler.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
+TEST_F(SpoolerBesideAnotherWriter, AValueChangedElsewhereIsReadAgainWithThePrintersOtherValues) {
     const std::string setA2 =
         "UPDATE printer_data SET data = x'02000000' WHERE printer = 'OFFICE' AND name_key = 'A';";
     // Its log entries renamed as another value's.
@@ -510,8 +510,8 @@ TEST_F(SpoolerTest, AValueChangedElsewhereIsReadAgainWithThePrintersOtherValues)
         " AND n > (SELECT n FROM was); DROP TABLE was;";
     const std::string deleteA =
         "DELETE FROM printer_data WHERE printer = 'OFFICE' AND name_key = 'A';";
-    EXPECT_EQ(value(u"A"), 1);
-    EXPECT_EQ(value(u"B"), 1);
+    EXPECT_EQ(Value(u"A"), 1);
+    EXPECT_EQ(Value(u"B"), 1);
     struct Step {
         const char* what;
         std::string sql, after;  // committed, then committed once B is answered
@@ -523,14 +523,12 @@ TEST_F(SpoolerTest, AValueChangedElsewhereIsReadAgainWithThePrintersOtherValues)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
-        EXPECT_EQ(value(u"B"), 1);
+        EXPECT_EQ(Value(u"B"), 1);
         if (!step.after.empty()) {
             ASSERT_TRUE(CommitAsAnotherWriter(db, step.after));
         }
-        EXPECT_EQ(value(u"A"), step.a);
+        EXPECT_EQ(Value(u"A"), step.a);
     }
-    sqlite3_close(db);
-    ClosePrinter(h);
 }
 
 // A printer's row is kept across another writer's commits to its printer data, and read again
