@@ -426,13 +426,17 @@ class KeptReads : Store::Voucher {
     // Under the lock: whether the kept answer still holds as `seen` tells of its scope; where it
     // does, it is answered and marked as vouched for at `seen`'s mark.
     bool Judge(const Key& key, const Seen& seen, Kept* kept, Answer* answer) {
-        if (seen.mark.connection != kept->mark.connection) return false;
-        if (seen.version != kept->version && !UnchangedInLog(seen, key, kept->version))
-            return false;
+        if (!Holds(key, seen, *kept)) return false;
         kept->mark = seen.mark;
         kept->version = seen.version;
         *answer = kept->answer;
         return true;
+    }
+
+    // Whether the kept answer of `key` still holds as `seen` tells of its scope.
+    bool Holds(const Key& key, const Seen& seen, const Kept& kept) const {
+        return seen.mark.connection == kept.mark.connection &&
+               (seen.version == kept.version || UnchangedInLog(seen, key, kept.version));
     }
 
     // Whether the scope's log, as `seen` holds it, tells that the item of `key` is unchanged
@@ -540,10 +544,10 @@ class KeptReads : Store::Voucher {
                 if (lately == lately_.end()) continue;
                 for (const Key& key : lately->second) {
                     auto it = kept_.find(key);
+                    // An answer of another connection is not this read's to judge.
                     if (stale.size() == kMostReread || it == kept_.end() ||
                         it->second.mark.connection != mark.connection ||
-                        it->second.version == now.version ||
-                        UnchangedInLog(now, key, it->second.version))
+                        Holds(key, now, it->second))
                         continue;
                     stale.emplace_back(key, now.version);
                     now.used = true;
