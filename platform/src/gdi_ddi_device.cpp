@@ -789,12 +789,10 @@ class Device::Session {
             // The engine's glyph handles of a TrueType face are its glyph indices, and glyphs
             // advance by their hinted widths (a pixel more for simulated bold, as GDI does).
             const bool simBold = font->Object()->flFontType & FO_SIM_BOLD;
-            for (char16_t c : text.text) {
-                const HGLYPH glyph = face->GlyphOf(c);
-                handles.push_back(glyph);
-                const int64_t width =
-                    int64_t{face->Advance(glyph, text.height)} * text.scalePercent / 100;
-                advances.push_back(static_cast<LONG>((width + 32) >> 6) + (simBold ? 1 : 0));
+            face->Lay(text.text, text.height, &handles, &advances);
+            for (LONG& advance : advances) {
+                const int64_t width = int64_t{advance} * text.scalePercent / 100;
+                advance = static_cast<LONG>((width + 32) >> 6) + (simBold ? 1 : 0);
             }
         }
         if (text.spacing) advances.assign(advances.size(), text.spacing);

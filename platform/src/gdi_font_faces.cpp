@@ -1,12 +1,16 @@
 // TrueType faces for the engine's text services: fontconfig finds a family's face file and
 // FreeType reads it. Both are bound at run time (the 32-bit build of the layer has neither of
-// its architecture; there no face opens). Each face keeps the file's bytes, which the driver
+// its architecture; there no face opens). Each face keeps a view of its file, which the driver
 // downloads, and its own FreeType face behind a lock, as a FreeType face serves one thread.
 #include "plat/font_faces.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
@@ -17,9 +21,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 
@@ -75,21 +79,46 @@ FreeType* BindFreeType() {
     return bound;
 }
 
-// File bytes shared by every face opened from one file while any of them lives.
-std::shared_ptr<const std::vector<BYTE>> ReadFile(const std::string& path) {
+}  // namespace
+
+// A read-only view of a face file, as GDI hands a driver: the pages a job touches are read from
+// the page cache when touched, where a copy would read and fill every page of every face first.
+// Font files are replaced by a new file, not rewritten in place, so the view stays whole.
+class FaceFont::FileView {
+  public:
+    static std::shared_ptr<const FileView> Map(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat facts {};
+        void* at = MAP_FAILED;
+        if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size > 0)
+            at = mmap(nullptr, static_cast<size_t>(facts.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (at == MAP_FAILED) return nullptr;
+        return std::shared_ptr<const FileView>(
+            new FileView(static_cast<const BYTE*>(at), static_cast<size_t>(facts.st_size)));
+    }
+    ~FileView() { munmap(const_cast<BYTE*>(bytes_.data()), bytes_.size()); }
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    std::span<const BYTE> Bytes() const { return bytes_; }
+
+  private:
+    FileView(const BYTE* data, size_t size) : bytes_(data, size) {}
+    std::span<const BYTE> bytes_;
+};
+
+namespace {
+
+// The view shared by every face opened from one file while any of them lives.
+std::shared_ptr<const FaceFont::FileView> ViewOf(const std::string& path) {
     static std::mutex lock;
-    static std::map<std::string, std::weak_ptr<const std::vector<BYTE>>> files;
+    static std::map<std::string, std::weak_ptr<const FaceFont::FileView>> files;
     std::lock_guard<std::mutex> hold(lock);
     if (auto kept = files[path].lock()) return kept;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return nullptr;
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return nullptr;
-    auto bytes = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
-    files[path] = bytes;
-    return bytes;
+    auto view = FaceFont::FileView::Map(path);
+    if (view) files[path] = view;
+    return view;
 }
 
 // A name record of the Windows platform (3) in UTF-16BE, US English first.
@@ -260,6 +289,9 @@ struct FaceFont::State {
     // so they are found by hash rather than by walking a tree.
     mutable std::unordered_map<uint64_t, LONG> advances;
 
+    // FaceFont::Advance with the lock already held.
+    LONG AdvanceHeld(HGLYPH glyph, LONG height) const;
+
     // Loads the glyph's hinted outline at the em of the transform, simulations applied, then
     // turned by the rest of the transform; the outline stays in the face's slot.
     bool Load(HGLYPH glyph, const XFORML& x, FLONG simulations) const {
@@ -311,7 +343,7 @@ std::shared_ptr<FaceFont> FaceFont::Open(const std::string& path, int index) {
 std::shared_ptr<FaceFont> FaceFont::OpenFile(const std::string& path, int index) {
     FreeType* ft = BindFreeType();
     if (!ft || index < 0) return nullptr;
-    auto file = ReadFile(path);
+    auto file = ViewOf(path);
     if (!file) return nullptr;
     std::shared_ptr<FaceFont> font(new FaceFont);
     font->state_ = std::make_unique<State>();
@@ -319,7 +351,8 @@ std::shared_ptr<FaceFont> FaceFont::OpenFile(const std::string& path, int index)
     font->file_ = file;
     {
         std::lock_guard<std::mutex> hold(ft->lock);
-        if (ft->newMemoryFace(ft->library, file->data(), static_cast<FT_Long>(file->size()), index,
+        const std::span<const BYTE> bytes = file->Bytes();
+        if (ft->newMemoryFace(ft->library, bytes.data(), static_cast<FT_Long>(bytes.size()), index,
                               &font->state_->face) != 0)
             return nullptr;
     }
@@ -358,6 +391,10 @@ IFIMETRICS* FaceFont::MetricsAs(const std::u16string& family) {
     return reinterpret_cast<IFIMETRICS*>(kept.data());
 }
 
+std::span<const BYTE> FaceFont::FileBytes() const {
+    return file_->Bytes();
+}
+
 ULONG FaceFont::GlyphCount() const {
     return static_cast<ULONG>(state_->face->num_glyphs);
 }
@@ -376,17 +413,34 @@ HGLYPH FaceFont::GlyphOf(char16_t c) const {
     return state_->ft->charIndex(state_->face, c);
 }
 
+LONG FaceFont::State::AdvanceHeld(HGLYPH glyph, LONG height) const {
+    const uint64_t key = static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(height);
+    if (auto at = advances.find(key); at != advances.end()) return at->second;
+    const float scale = static_cast<float>(height) / static_cast<float>(face->units_per_EM);
+    const XFORML upright{scale, 0, 0, scale, 0, 0};
+    if (!Load(glyph, upright, 0)) return 0;
+    // Hinted advances are whole pixels, as GDI lays glyphs out.
+    const LONG advance = static_cast<LONG>((face->glyph->advance.x + 32) & ~63);
+    advances.emplace(key, advance);
+    return advance;
+}
+
 LONG FaceFont::Advance(HGLYPH glyph, LONG height) const {
     std::lock_guard<std::mutex> hold(state_->lock);
-    const uint64_t key = static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(height);
-    if (auto at = state_->advances.find(key); at != state_->advances.end()) return at->second;
-    const float scale = static_cast<float>(height) / static_cast<float>(UnitsPerEm());
-    const XFORML upright{scale, 0, 0, scale, 0, 0};
-    if (!state_->Load(glyph, upright, 0)) return 0;
-    // Hinted advances are whole pixels, as GDI lays glyphs out.
-    const LONG advance = static_cast<LONG>((state_->face->glyph->advance.x + 32) & ~63);
-    state_->advances.emplace(key, advance);
-    return advance;
+    return state_->AdvanceHeld(glyph, height);
+}
+
+// A page of text lays thousands of characters: the face is taken once a run, not twice a glyph.
+void FaceFont::Lay(std::u16string_view text, LONG height, std::vector<HGLYPH>* glyphs,
+                   std::vector<LONG>* advances) const {
+    glyphs->reserve(glyphs->size() + text.size());
+    advances->reserve(advances->size() + text.size());
+    std::lock_guard<std::mutex> hold(state_->lock);
+    for (char16_t c : text) {
+        const HGLYPH glyph = state_->ft->charIndex(state_->face, c);
+        glyphs->push_back(glyph);
+        advances->push_back(state_->AdvanceHeld(glyph, height));
+    }
 }
 
 bool FaceFont::Raster(HGLYPH glyph, const XFORML& xform, FLONG simulations,

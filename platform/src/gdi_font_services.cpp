@@ -157,7 +157,7 @@ PVOID WINAPI FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
     Font* font = OwnerOf<Font>(pfo);
     if (pcjFile) *pcjFile = 0;
     if (!font || !font->Face() || !(pfo->flFontType & FO_TYPE_TRUETYPE)) return nullptr;
-    const std::vector<BYTE>& bytes = font->Face()->FileBytes();
+    const std::span<const BYTE> bytes = font->Face()->FileBytes();
     if (pcjFile) *pcjFile = static_cast<ULONG>(bytes.size());
     return const_cast<BYTE*>(bytes.data());
 }

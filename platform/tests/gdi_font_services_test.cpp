@@ -68,6 +68,11 @@ TEST(GdiFontServices, FaceMetricsFileAndHandlesComeFromTheFontFile) {
     ASSERT_TRUE(bytes);
     const std::vector<BYTE> file(bytes, bytes + size);
     EXPECT_EQ(Be32(file, 0), 0x00010000u);  // a TrueType sfnt
+    std::string path;
+    int index = 0;
+    ASSERT_TRUE(FindFaceFile(u"DejaVu Sans", false, false, &path, &index));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(file == std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(object, nullptr), Be16(file, TableAt(file, "maxp") + 4));
     std::vector<HGLYPH> handles(FONTOBJ_cGetAllGlyphHandles(object, nullptr));
     FONTOBJ_cGetAllGlyphHandles(object, handles.data());
@@ -169,6 +174,15 @@ TEST(GdiFontServices, AdvancesAreTheHintedWidthsOfTheHorizontalMetrics) {
     EXPECT_EQ(face->GlyphOf(u'\uFFFF'), 0u);
     EXPECT_EQ(face->Advance(m, 100), 60 * 64);  // 60.01 pixels
     EXPECT_EQ(face->Advance(m, 2048), 1229 * 64);
+
+    // A run laid at once: each character's glyph and advance, the one the face lacks included.
+    std::vector<HGLYPH> glyphs{7};
+    std::vector<LONG> advances{9};
+    face->Lay(u"M\uFFFFM", 100, &glyphs, &advances);
+    EXPECT_EQ(glyphs, (std::vector<HGLYPH>{7, m, 0, m}));
+    EXPECT_EQ(advances[1], 60 * 64);
+    EXPECT_EQ(advances[3], 60 * 64);
+    EXPECT_EQ(advances.size(), 4u);
 }
 
 TEST(GdiFontServices, GlyphRastersFollowTheTransformAndTheSimulations) {
@@ -176,7 +190,8 @@ TEST(GdiFontServices, GlyphRastersFollowTheTransformAndTheSimulations) {
     auto face = OpenFamily(u"DejaVu Sans");
     ASSERT_TRUE(face);
     const HGLYPH i = face->GlyphOf(u'I');
-    const std::vector<BYTE>& file = face->FileBytes();
+    const std::span<const BYTE> bytes = face->FileBytes();
+    const std::vector<BYTE> file(bytes.begin(), bytes.end());
     const LONG cap = (GlyphTop(file, i) * 200 + 1024) / 2048;  // at a 200-pixel em
 
     auto upright = Font::OfFace(face, 200, 600, {});

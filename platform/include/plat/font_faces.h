@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/gdi_engine.h"
@@ -47,7 +49,8 @@ class FaceFont {
     // The same metrics with the family `family` in place of the face's own (its face name
     // following); the face's own for an empty family. Lives as long as the face.
     IFIMETRICS* MetricsAs(const std::u16string& family);
-    const std::vector<BYTE>& FileBytes() const { return *file_; }
+    // The face's file, read-only, as long as the face lives.
+    std::span<const BYTE> FileBytes() const;
     ULONG GlyphCount() const;
     LONG UnitsPerEm() const;
     bool Bold() const;
@@ -56,18 +59,23 @@ class FaceFont {
     HGLYPH GlyphOf(char16_t c) const;
     // The hinted advance along the baseline at an em of `height` pixels, in 1/64 pixel.
     LONG Advance(HGLYPH glyph, LONG height) const;
+    // GlyphOf and Advance of every character of a run, appended to `glyphs` and `advances`.
+    void Lay(std::u16string_view text, LONG height, std::vector<HGLYPH>* glyphs,
+             std::vector<LONG>* advances) const;
     // The glyph under `xform` (notional units to device pixels, y down) with the simulations of
     // `simulations` (FO_SIM_BOLD, FO_SIM_ITALIC); false for a glyph the face lacks.
     bool Raster(HGLYPH glyph, const XFORML& xform, FLONG simulations, GlyphRaster* raster) const;
     // The outline in 28.4 device units from the glyph origin.
     bool Outline(HGLYPH glyph, const XFORML& xform, FLONG simulations, Path* path) const;
 
+    class FileView;  // a mapped face file, shared by the faces of one file
+
   private:
     FaceFont() = default;
     static std::shared_ptr<FaceFont> OpenFile(const std::string& path, int index);
     struct State;
     std::unique_ptr<State> state_;
-    std::shared_ptr<const std::vector<BYTE>> file_;
+    std::shared_ptr<const FileView> file_;
     std::vector<BYTE> metrics_;
 };
 
