@@ -289,6 +289,8 @@ struct FaceFont::State {
     // so they are found by hash rather than by walking a tree.
     mutable std::unordered_map<uint64_t, LONG> advances;
 
+    mutable FT_UInt sizedPpem = 0;  // the em the face is set to, 0 before the first
+
     // FaceFont::Advance with the lock already held.
     LONG AdvanceHeld(HGLYPH glyph, LONG height) const;
 
@@ -300,7 +302,12 @@ struct FaceFont::State {
         // The em in pixels is the length of the transform's y column.
         const double em = std::hypot(x.eM21, x.eM22) * units;
         const FT_UInt ppem = static_cast<FT_UInt>(std::clamp(std::lround(em), 1L, 16384L));
-        if (ft->setPixelSizes(face, 0, ppem) != 0) return false;
+        // A size set again runs the face's control-value program again, though it is the same.
+        if (ppem != sizedPpem) {
+            sizedPpem = 0;
+            if (ft->setPixelSizes(face, 0, ppem) != 0) return false;
+            sizedPpem = ppem;
+        }
         if (ft->loadGlyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
             face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             return false;
