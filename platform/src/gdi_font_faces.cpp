@@ -25,7 +25,6 @@
 #include <mutex>
 #include <span>
 #include <tuple>
-#include <unordered_map>
 
 #include "fontconfig_binding.h"
 #include "gdi_internal.h"
@@ -285,14 +284,23 @@ struct FaceFont::State {
     FT_Face face = nullptr;
     mutable std::mutex lock;
     std::map<std::u16string, std::vector<BYTE>> renamed;  // metrics under an alias's family
-    // Advances by glyph (high half) and em height (low half): a text run asks for every glyph's,
-    // so they are found by hash rather than by walking a tree.
-    mutable std::unordered_map<uint64_t, LONG> advances;
+    // A page of text lays the same few hundred characters again and again: their glyphs, and
+    // their advances at each em height, are kept in tables by index, found once a run, where the
+    // cmap's search and a hash for every character cost more than the rest of the text.
+    static constexpr char16_t kKeptChars = 0x800;  // Latin to Arabic
+    static constexpr HGLYPH kNoGlyph = ~HGLYPH{0};
+    static constexpr LONG kNoAdvance = -1;
+    static constexpr size_t kKeptHeights = 16;  // a document of ever-new sizes starts afresh
+    mutable std::vector<HGLYPH> glyphsByChar;
+    mutable std::map<LONG, std::vector<LONG>> advances;  // by em height, then glyph
 
     mutable FT_UInt sizedPpem = 0;  // the em the face is set to, 0 before the first
 
-    // FaceFont::Advance with the lock already held.
-    LONG AdvanceHeld(HGLYPH glyph, LONG height) const;
+    // GlyphOf, and the table of advances at an em of `height`, with the lock already held.
+    HGLYPH GlyphOfHeld(char16_t c) const;
+    std::vector<LONG>& AdvancesAt(LONG height) const;
+    // The advance of `glyph` from the table of `height`, loaded into it the first time.
+    LONG AdvanceIn(std::vector<LONG>& table, HGLYPH glyph, LONG height) const;
 
     // Loads the glyph's hinted outline at the em of the transform, simulations applied, then
     // turned by the rest of the transform; the outline stays in the face's slot.
@@ -415,38 +423,52 @@ bool FaceFont::Italic() const {
     return state_->face->style_flags & FT_STYLE_FLAG_ITALIC;
 }
 
-HGLYPH FaceFont::GlyphOf(char16_t c) const {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    return state_->ft->charIndex(state_->face, c);
+HGLYPH FaceFont::State::GlyphOfHeld(char16_t c) const {
+    if (c >= kKeptChars) return ft->charIndex(face, c);
+    if (glyphsByChar.empty()) glyphsByChar.assign(kKeptChars, kNoGlyph);
+    HGLYPH& glyph = glyphsByChar[c];
+    if (glyph == kNoGlyph) glyph = ft->charIndex(face, c);
+    return glyph;
 }
 
-LONG FaceFont::State::AdvanceHeld(HGLYPH glyph, LONG height) const {
-    const uint64_t key = static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(height);
-    if (auto at = advances.find(key); at != advances.end()) return at->second;
+std::vector<LONG>& FaceFont::State::AdvancesAt(LONG height) const {
+    if (advances.size() >= kKeptHeights && !advances.contains(height)) advances.clear();
+    std::vector<LONG>& table = advances[height];
+    if (table.empty()) table.assign(static_cast<size_t>(face->num_glyphs), kNoAdvance);
+    return table;
+}
+
+LONG FaceFont::State::AdvanceIn(std::vector<LONG>& table, HGLYPH glyph, LONG height) const {
+    if (glyph < table.size() && table[glyph] != kNoAdvance) return table[glyph];
     const float scale = static_cast<float>(height) / static_cast<float>(face->units_per_EM);
     const XFORML upright{scale, 0, 0, scale, 0, 0};
     if (!Load(glyph, upright, 0)) return 0;
     // Hinted advances are whole pixels, as GDI lays glyphs out.
     const LONG advance = static_cast<LONG>((face->glyph->advance.x + 32) & ~63);
-    advances.emplace(key, advance);
+    table[glyph] = advance;
     return advance;
+}
+
+HGLYPH FaceFont::GlyphOf(char16_t c) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->GlyphOfHeld(c);
 }
 
 LONG FaceFont::Advance(HGLYPH glyph, LONG height) const {
     std::lock_guard<std::mutex> hold(state_->lock);
-    return state_->AdvanceHeld(glyph, height);
+    return state_->AdvanceIn(state_->AdvancesAt(height), glyph, height);
 }
 
-// A page of text lays thousands of characters: the face is taken once a run, not twice a glyph.
 void FaceFont::Lay(std::u16string_view text, LONG height, std::vector<HGLYPH>* glyphs,
                    std::vector<LONG>* advances) const {
     glyphs->reserve(glyphs->size() + text.size());
     advances->reserve(advances->size() + text.size());
     std::lock_guard<std::mutex> hold(state_->lock);
+    std::vector<LONG>& table = state_->AdvancesAt(height);
     for (char16_t c : text) {
-        const HGLYPH glyph = state_->ft->charIndex(state_->face, c);
+        const HGLYPH glyph = state_->GlyphOfHeld(c);
         glyphs->push_back(glyph);
-        advances->push_back(state_->AdvanceHeld(glyph, height));
+        advances->push_back(state_->AdvanceIn(table, glyph, height));
     }
 }
 

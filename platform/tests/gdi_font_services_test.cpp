@@ -183,6 +183,11 @@ TEST(GdiFontServices, AdvancesAreTheHintedWidthsOfTheHorizontalMetrics) {
     EXPECT_EQ(advances[1], 60 * 64);
     EXPECT_EQ(advances[3], 60 * 64);
     EXPECT_EQ(advances.size(), 4u);
+
+    // Many sizes in turn: each near its share of the em, and the first asked again still right.
+    for (LONG em = 100; em <= 2000; em += 100)
+        EXPECT_NEAR(face->Advance(m, em), em * 1229 * 64 / 2048, 64) << em;
+    EXPECT_EQ(face->Advance(m, 100), 60 * 64);
 }
 
 TEST(GdiFontServices, GlyphRastersFollowTheTransformAndTheSimulations) {
