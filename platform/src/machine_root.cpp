@@ -310,8 +310,36 @@ void SetCurrentDirectoryPath(std::u16string_view fullWindowsPath) {
     g_currentDirectory = fullWindowsPath;
 }
 
+// Whether `path` is already its own full form but for the drive letter's case: a drive, its
+// root, and names none of which is empty, "." or "..", ends in a dot or a space, or holds a
+// forward slash or a character no name may hold. Most paths handed in are such, and are then
+// taken as they are instead of being split and joined again.
+namespace {
+bool AlreadyFull(std::u16string_view path) {
+    if (path.size() < 3 || path[1] != u':' || path[2] != u'\\' ||
+        !((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
+        return false;
+    size_t start = 3;
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'\\') {
+            if (path[i] == u'/' || IsForbiddenNameChar(path[i])) return false;
+            continue;
+        }
+        if (i == start) return i == 3 && i == path.size();  // the drive's root alone
+        if (path[i - 1] == u'.' || path[i - 1] == u' ') return false;
+        start = i + 1;
+    }
+    return true;
+}
+}  // namespace
+
 bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* error) {
     if (path.substr(0, 4) == u"\\\\?\\") path.remove_prefix(4);
+    if (AlreadyFull(path)) {
+        full->assign(path);
+        (*full)[0] = FoldCase(path[0]);
+        return true;
+    }
     if (path.empty()) {
         *error = ERROR_PATH_NOT_FOUND;
         return false;
