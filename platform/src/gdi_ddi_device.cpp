@@ -928,11 +928,22 @@ class Device::Session {
         const double a = text.angle * 3.14159265358979323846 / 180.0;
         const double dx = std::cos(a), dy = -std::sin(a);
         std::vector<POINTL> positions;
+        positions.reserve(handles.size());
         double along = 0;
-        for (size_t i = 0; i < handles.size(); ++i) {
-            positions.push_back({static_cast<LONG>(std::lround(text.origin.x + along * dx)),
-                                 static_cast<LONG>(std::lround(text.origin.y + along * dy))});
-            along += advances[i];
+        if (text.angle == 0) {
+            // On a level baseline every position is a whole number already: nothing to round.
+            int64_t x = text.origin.x;
+            for (size_t i = 0; i < handles.size(); ++i) {
+                positions.push_back({static_cast<LONG>(x), static_cast<LONG>(text.origin.y)});
+                x += advances[i];
+            }
+            along = static_cast<double>(x - text.origin.x);
+        } else {
+            for (size_t i = 0; i < handles.size(); ++i) {
+                positions.push_back({static_cast<LONG>(std::lround(text.origin.x + along * dx)),
+                                     static_cast<LONG>(std::lround(text.origin.y + along * dy))});
+                along += advances[i];
+            }
         }
         // The background box holds the baseline from the origin to the end of the last advance
         // and the em above it.
