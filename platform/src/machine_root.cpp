@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -50,6 +51,30 @@ bool IsSeparator(char16_t c) {
 bool IsForbiddenNameChar(char16_t c) {
     return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
            c == u'*';
+}
+
+bool IsDriveLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// A full path that is plain already: a drive, then names one separator apart, none empty, none
+// ending in a dot or a space, none holding a character a name may not hold. What the general
+// settling makes of it is the path itself, its separators backslashes and its drive letter upper
+// case; most paths handed in are such, and are taken so without being split and joined again.
+bool IsPlainFullPath(std::u16string_view path) {
+    if (path.size() < 4 || path[1] != u':' || !IsSeparator(path[2]) || !IsDriveLetter(path[0]))
+        return false;
+    for (size_t i = 3; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (IsSeparator(c)) {
+            if (IsSeparator(path[i - 1]) || i + 1 == path.size()) return false;
+        } else if (IsForbiddenNameChar(c)) {
+            return false;
+        }
+        const bool nameEnds = i + 1 == path.size() || IsSeparator(path[i + 1]);
+        if (nameEnds && (c == u'.' || c == u' ')) return false;
+    }
+    return true;
 }
 
 // Splits a normalised "C:\A\B" into the drive letter and its components, views into full.
@@ -310,34 +335,12 @@ void SetCurrentDirectoryPath(std::u16string_view fullWindowsPath) {
     g_currentDirectory = fullWindowsPath;
 }
 
-// Whether `path` is already its own full form but for the drive letter's case: a drive, its
-// root, and names none of which is empty, "." or "..", ends in a dot or a space, or holds a
-// forward slash or a character no name may hold. Most paths handed in are such, and are then
-// taken as they are instead of being split and joined again.
-namespace {
-bool AlreadyFull(std::u16string_view path) {
-    if (path.size() < 3 || path[1] != u':' || path[2] != u'\\' ||
-        !((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
-        return false;
-    size_t start = 3;
-    for (size_t i = 3; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != u'\\') {
-            if (path[i] == u'/' || IsForbiddenNameChar(path[i])) return false;
-            continue;
-        }
-        if (i == start) return i == 3 && i == path.size();  // the drive's root alone
-        if (path[i - 1] == u'.' || path[i - 1] == u' ') return false;
-        start = i + 1;
-    }
-    return true;
-}
-}  // namespace
-
 bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* error) {
     if (path.substr(0, 4) == u"\\\\?\\") path.remove_prefix(4);
-    if (AlreadyFull(path)) {
+    if (IsPlainFullPath(path)) {
         full->assign(path);
         (*full)[0] = FoldCase(path[0]);
+        std::replace(full->begin(), full->end(), u'/', u'\\');
         return true;
     }
     if (path.empty()) {
@@ -350,8 +353,7 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
     }
     std::u16string base;
     std::u16string_view rest = path;
-    bool hasDrive = path.size() >= 2 && path[1] == u':' &&
-                    ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+    bool hasDrive = path.size() >= 2 && path[1] == u':' && IsDriveLetter(path[0]);
     if (hasDrive) {
         base = std::u16string(1, FoldCase(path[0])) + u":\\";
         rest = path.substr(2);
@@ -409,28 +411,16 @@ bool FullWindowsPath(std::u16string_view path, std::u16string* full, DWORD* erro
 
 namespace {
 
-// A full path that is plain already (a drive, then names of printable ASCII one separator apart,
-// none empty, none ending in a dot or a space, none holding a character a name may not hold)
-// maps as it is written: what the general settling would make of it, without its copies. Most
-// paths the driver opens are such.
+// A plain full path of printable ASCII maps as it is written: what the general settling would
+// make of it, without its copies. Most paths the driver opens are such.
 bool PlainHostPath(std::u16string_view path, std::string* hostPath) {
-    if (path.size() < 4 || path[1] != u':' || !IsSeparator(path[2])) return false;
-    const char16_t drive = path[0];
-    if (!((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z'))) return false;
-    for (size_t i = 3; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        if (IsSeparator(c)) {
-            if (IsSeparator(path[i - 1]) || i + 1 == path.size()) return false;
-        } else if (c >= 0x7F || IsForbiddenNameChar(c)) {
-            return false;
-        }
-        const bool nameEnds = i + 1 == path.size() || IsSeparator(path[i + 1]);
-        if (nameEnds && (c == u'.' || c == u' ')) return false;
-    }
+    if (!IsPlainFullPath(path) ||
+        std::any_of(path.begin(), path.end(), [](char16_t c) { return c >= 0x7F; }))
+        return false;
     std::string host = MachineRoot();
     host.reserve(host.size() + path.size());
     host += '/';
-    host += static_cast<char>(drive | 0x20);
+    host += static_cast<char>(path[0] | 0x20);
     for (size_t i = 2; i < path.size(); ++i)
         host += IsSeparator(path[i]) ? '/' : static_cast<char>(path[i]);
     *hostPath = std::move(host);

@@ -283,9 +283,11 @@ TEST_F(Folders, FullPathNames) {
         {u"\\top.txt", "C:\\top.txt", "top.txt"},
         {u"C:\\dir\\", "C:\\dir\\", nullptr},
         {u"c:/a/./b", "C:\\a\\b", "b"},
-        // Already full, but for the drive letter's case; then what Windows still trims: trailing
-        // dots and spaces, doubled separators, a name "." and the drive's root.
+        // Already full, but for the drive letter's case and forward slashes; then what Windows
+        // still trims: trailing dots and spaces, doubled separators, a name "." and the drive's
+        // root.
         {u"c:\\Windows\\System32\\x.dll", "C:\\Windows\\System32\\x.dll", "x.dll"},
+        {u"c:/Windows/System32\\x.dll", "C:\\Windows\\System32\\x.dll", "x.dll"},
         {u"C:\\a.\\b \\c..", "C:\\a\\b\\c", "c"},
         {u"C:\\a\\\\b\\.\\c", "C:\\a\\b\\c", "c"},
         {u"C:\\", "C:\\", nullptr},
