@@ -66,15 +66,22 @@ void BM_JpegThroughRenderer(benchmark::State& state) {
     Out_TempFileInit(&file, 0, nullptr);
     std::vector<BYTE> pixels(Photo().size());
     DWORD size = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(pixels.data(), Photo().data(), pixels.size());
-        state.ResumeTiming();
+    auto once = [&] {
         BYTE result = 1;
         size = static_cast<DWORD>(pixels.size());
         if (Gfx_JpegCompressBand(&file, kImageRgb, kWidth, kHeight, &result, &size,
                                  pixels.data()) != kJpegDone)
             state.SkipWithError("not compressed");
+    };
+    // Outside the timing, as for the lossless path: the temporary file at its full size, so a
+    // round of one iteration does not time the file's growth that later rounds never pay.
+    std::memcpy(pixels.data(), Photo().data(), pixels.size());
+    once();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(pixels.data(), Photo().data(), pixels.size());
+        state.ResumeTiming();
+        once();
     }
     state.counters["jpeg_bytes"] = size;
     Out_TempFileDelete(&file);
