@@ -372,6 +372,8 @@ int GatherGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DW
     const bool withMetrics = cache.capabilities & kCapGlyphsCarryMetrics;
     std::vector<GlyphRecord> records;
     std::vector<BYTE> data;
+    const TrueTypeGlyphTables tables =
+        kind == kSoftFontTrueType && info ? Fnt_GlyphTables(*info) : TrueTypeGlyphTables{};
     // The run's font is found by its name once, not again for every glyph.
     SoftFont* cached = Find(cache, name, nullptr);
     if (!cached) return -1;
@@ -401,8 +403,8 @@ int GatherGlyphs(const SoftFontCache& cache, FONTOBJ* font, const char* name, DW
             }
             if (kind == kSoftFontTrueType) {
                 if (!info || glyphs[i] > 0xFFFF ||
-                    Fnt_BuildTrueTypeGlyph(*info, static_cast<WORD>(glyphs[i]), code, withMetrics,
-                                           &records) != 0)
+                    Fnt_BuildTrueTypeGlyph(*info, tables, static_cast<WORD>(glyphs[i]), code,
+                                           withMetrics, &records) != 0)
                     return -1;
                 for (const GlyphRecord& r : records)
                     Xl_AppendReadChar(gathered, r.code, static_cast<DWORD>(r.data.size()),

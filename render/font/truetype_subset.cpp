@@ -260,8 +260,20 @@ struct GlyphWalk {
     const TrueTypeFontInfo& info;
     View loca, glyf, hmtx;
     bool withMetrics;
+    WORD root;
+    // The components already sent, the glyph itself aside: only a composite fills it, so a
+    // simple glyph costs no allocation here.
     std::set<WORD> sent;
     std::vector<GlyphRecord>* records;
+    size_t used = 0;  // records filled; those past it are spares whose memory is used again
+
+    GlyphRecord& Next(WORD code) {
+        if (used == records->size()) records->emplace_back();
+        GlyphRecord& record = (*records)[used++];
+        record.code = code;
+        record.data.clear();
+        return record;
+    }
 
     // The glyph's data in "glyf"; false when it lies outside.
     bool Locate(WORD glyph, DWORD* at, DWORD* length) const {
@@ -302,10 +314,9 @@ struct GlyphWalk {
         if (depth > kMaxComponentDepth) return -1;
         DWORD at = 0, length = 0;
         if (!Locate(glyph, &at, &length)) return -1;
-        GlyphRecord record{code, {}};
-        std::vector<BYTE>& d = record.data;
         const DWORD total = (withMetrics ? 10u : 6u) + length;
         if (total - 2 > 0xFFFF) return -1;
+        std::vector<BYTE>& d = Next(code).data;
         d.reserve(total);
         d.push_back(1);
         d.push_back(withMetrics ? 1 : 0);
@@ -318,7 +329,6 @@ struct GlyphWalk {
         }
         Put16(&d, glyph);
         d.insert(d.end(), glyf.data + at, glyf.data + at + length);
-        records->push_back(std::move(record));
         if (length < 10 || static_cast<SHORT>(glyf.U16(at)) >= 0) return 0;
         // A composite: each component goes out too, once, under the component code.
         const View g{glyf.data + at, length};
@@ -335,33 +345,49 @@ struct GlyphWalk {
                 p += 4;
             else if (flags & kHaveTwoByTwo)
                 p += 8;
-            if (sent.insert(component).second && Send(component, kComponentCode, depth + 1) != 0)
+            if (component != root && sent.insert(component).second &&
+                Send(component, kComponentCode, depth + 1) != 0)
                 return -1;
         } while (flags & kMoreComponents);
         return 0;
     }
 };
 
-View TableView(const TrueTypeFontInfo& info, const char (&tag)[5]) {
+View TableView(const TrueTypeTable& t) {
+    return {t.data, t.length};
+}
+
+TrueTypeTable Found(const TrueTypeFontInfo& info, const char (&tag)[5]) {
     const TrueTypeTable* t = Fnt_FindTable(info, Tag(tag));
-    return t ? View{t->data, t->length} : View{nullptr, 0};
+    return t ? *t : TrueTypeTable{Tag(tag), nullptr, 0};
 }
 
 }  // namespace
 
-int Fnt_BuildTrueTypeGlyph(const TrueTypeFontInfo& info, WORD glyph, WORD code, bool withMetrics,
+TrueTypeGlyphTables Fnt_GlyphTables(const TrueTypeFontInfo& info) {
+    return {Found(info, "loca"), Found(info, "glyf"), Found(info, "hmtx")};
+}
+
+int Fnt_BuildTrueTypeGlyph(const TrueTypeFontInfo& info, const TrueTypeGlyphTables& tables,
+                           WORD glyph, WORD code, bool withMetrics,
                            std::vector<GlyphRecord>* records) {
-    records->clear();
     GlyphWalk walk{info,
-                   TableView(info, "loca"),
-                   TableView(info, "glyf"),
-                   TableView(info, "hmtx"),
+                   TableView(tables.loca),
+                   TableView(tables.glyf),
+                   TableView(tables.hmtx),
                    withMetrics,
-                   {glyph},
+                   glyph,
+                   {},
                    records};
     if (walk.Send(glyph, code, 0) != 0) {
         records->clear();
         return -1;
     }
+    records->resize(walk.used);
     return 0;
+}
+
+int Fnt_BuildTrueTypeGlyph(const TrueTypeFontInfo& info, WORD glyph, WORD code, bool withMetrics,
+                           std::vector<GlyphRecord>* records) {
+    return Fnt_BuildTrueTypeGlyph(info, Fnt_GlyphTables(info), glyph, code, withMetrics, records);
 }

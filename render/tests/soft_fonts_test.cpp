@@ -145,6 +145,13 @@ TEST(TrueTypeSubset, GlyphsGoOutInClassZeroOrOneWithTheirComponentsOnce) {
         sent.push_back({r.code, Get16(r.data, 4)});
     EXPECT_EQ(sent,
               (std::vector<std::pair<WORD, WORD>>{{9, 3}, {0xFFFF, 1}, {0xFFFF, 4}, {0xFFFF, 2}}));
+
+    // The records of the composite are used again for a simple glyph, with the tables found once
+    // for a run: only the glyph's own record is left, as it was the first time.
+    ASSERT_EQ(Fnt_BuildTrueTypeGlyph(info, Fnt_GlyphTables(info), 1, 7, false, &records), 0);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].code, 7);
+    EXPECT_EQ(records[0].data, expected);
 }
 
 TEST(TrueTypeSubset, EveryOffsetLengthAndIndexIsCheckedAgainstTheFile) {

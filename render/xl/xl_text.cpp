@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 #include "plat/le_bytes.h"
 #include "render/output/output_channel.h"
@@ -88,53 +87,81 @@ int Xl_ReadChar(XlStream* xl, WORD charCode, DWORD dataSize, const BYTE* glyph) 
 
 namespace {
 
-// The encoder's bytes appended to memory: a tag and its payload as Xl_Put* sends them.
-void Append(std::vector<BYTE>* out, std::initializer_list<BYTE> bytes) {
-    out->insert(out->end(), bytes);
-}
-void AppendUInt16(std::vector<BYTE>* out, BYTE tag, WORD v) {
-    Append(out, {tag, static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)});
-}
-void AppendAttribute(std::vector<BYTE>* out, WORD id) {
-    if (id < 256)
-        Append(out, {xltag::AttrUByte, static_cast<BYTE>(id)});
-    else
-        AppendUInt16(out, xltag::AttrUInt16, id);
-}
-void AppendData(std::vector<BYTE>* out, DWORD length, const BYTE* data) {
-    if (length < 256) {
-        Append(out, {xltag::DataLengthByte, static_cast<BYTE>(length)});
-    } else {
-        BYTE b[5] = {xltag::DataLength};
-        le::Store32(b + 1, length);
-        out->insert(out->end(), b, b + 5);
+// The encoder's bytes appended to memory: tags and payloads as Xl_Put* sends them, composed on
+// the stack and appended at once with the data that follows. An insert for each tag took more
+// than the glyph's own bytes did.
+class Composed {
+  public:
+    void Byte(BYTE b) { bytes_[size_++] = b; }
+    void UInt16(BYTE tag, WORD v) {
+        Byte(tag);
+        Byte(static_cast<BYTE>(v));
+        Byte(static_cast<BYTE>(v >> 8));
     }
-    if (length) out->insert(out->end(), data, data + length);
-}
+    void UInt32(BYTE tag, DWORD v) {
+        Byte(tag);
+        le::Store32(bytes_ + size_, v);
+        size_ += 4;
+    }
+    void Attribute(WORD id) {
+        if (id < 256) {
+            Byte(xltag::AttrUByte);
+            Byte(static_cast<BYTE>(id));
+        } else {
+            UInt16(xltag::AttrUInt16, id);
+        }
+    }
+    void DataLength(DWORD length) {
+        if (length < 256) {
+            Byte(xltag::DataLengthByte);
+            Byte(static_cast<BYTE>(length));
+        } else {
+            UInt32(xltag::DataLength, length);
+        }
+    }
+    // The bytes composed, then `length` bytes of `data`.
+    void AppendTo(std::vector<BYTE>* out, DWORD length = 0, const BYTE* data = nullptr) const {
+        out->insert(out->end(), bytes_, bytes_ + size_);
+        if (length) out->insert(out->end(), data, data + length);
+    }
+
+  private:
+    BYTE bytes_[24];  // the longest: ReadChar's five tags and payloads with a long data length
+    size_t size_ = 0;
+};
+
 void AppendFontName(std::vector<BYTE>* out, WORD length, const BYTE* name) {
-    out->push_back(xltag::ubyte_array);
-    if (length < 256)
-        Append(out, {xltag::ubyte, static_cast<BYTE>(length)});
-    else
-        AppendUInt16(out, xltag::uint16, length);
-    if (length) out->insert(out->end(), name, name + length);
-    AppendAttribute(out, xlattr::FontName);
+    Composed array;
+    array.Byte(xltag::ubyte_array);
+    if (length < 256) {
+        array.Byte(xltag::ubyte);
+        array.Byte(static_cast<BYTE>(length));
+    } else {
+        array.UInt16(xltag::uint16, length);
+    }
+    array.AppendTo(out, length, name);
 }
 
 }  // namespace
 
 void Xl_AppendBeginFontHeader(std::vector<BYTE>* out, WORD nameLength, const BYTE* name) {
     AppendFontName(out, nameLength, name);
-    Append(out, {xltag::ubyte, kFontFormatTrueType});
-    AppendAttribute(out, xlattr::FontFormat);
-    out->push_back(xlop::BeginFontHeader);
+    Composed c;
+    c.Attribute(xlattr::FontName);
+    c.Byte(xltag::ubyte);
+    c.Byte(kFontFormatTrueType);
+    c.Attribute(xlattr::FontFormat);
+    c.Byte(xlop::BeginFontHeader);
+    c.AppendTo(out);
 }
 
 void Xl_AppendReadFontHeader(std::vector<BYTE>* out, WORD length, const BYTE* header) {
-    AppendUInt16(out, xltag::uint16, length);
-    AppendAttribute(out, xlattr::FontHeaderLength);
-    out->push_back(xlop::ReadFontHeader);
-    AppendData(out, length, header);
+    Composed c;
+    c.UInt16(xltag::uint16, length);
+    c.Attribute(xlattr::FontHeaderLength);
+    c.Byte(xlop::ReadFontHeader);
+    c.DataLength(length);
+    c.AppendTo(out, length, header);
 }
 
 void Xl_AppendEndFontHeader(std::vector<BYTE>* out) {
@@ -143,18 +170,21 @@ void Xl_AppendEndFontHeader(std::vector<BYTE>* out) {
 
 void Xl_AppendBeginChar(std::vector<BYTE>* out, WORD nameLength, const BYTE* name) {
     AppendFontName(out, nameLength, name);
-    out->push_back(xlop::BeginChar);
+    Composed c;
+    c.Attribute(xlattr::FontName);
+    c.Byte(xlop::BeginChar);
+    c.AppendTo(out);
 }
 
 void Xl_AppendReadChar(std::vector<BYTE>* out, WORD charCode, DWORD dataSize, const BYTE* glyph) {
-    AppendUInt16(out, xltag::uint16, charCode);
-    AppendAttribute(out, xlattr::CharCode);
-    BYTE size[5] = {xltag::uint32};
-    le::Store32(size + 1, dataSize);
-    out->insert(out->end(), size, size + 5);
-    AppendAttribute(out, xlattr::CharDataSize);
-    out->push_back(xlop::ReadChar);
-    AppendData(out, dataSize, glyph);
+    Composed c;
+    c.UInt16(xltag::uint16, charCode);
+    c.Attribute(xlattr::CharCode);
+    c.UInt32(xltag::uint32, dataSize);
+    c.Attribute(xlattr::CharDataSize);
+    c.Byte(xlop::ReadChar);
+    c.DataLength(dataSize);
+    c.AppendTo(out, dataSize, glyph);
 }
 
 void Xl_AppendEndChar(std::vector<BYTE>* out) {
