@@ -545,8 +545,12 @@ class Device::Session {
                 return INDEX_DrvTextOut;
         }
     }
+    // Every drawing call of a page says this: joined without a format, which took most of it.
     void Answer(const std::string& where, const char* entry, BOOL result) {
-        Step(where + Format("%s answered %d", entry, result) + (result ? "" : ErrorNote()));
+        std::string line = where;
+        line.append(entry).append(" answered ").append(std::to_string(result));
+        if (!result) line += ErrorNote();
+        Step(std::move(line));
     }
     ULONG Colour(const ddi::Colour& c) const {
         return gdi::DeviceColour(palette_, c.red, c.green, c.blue);

@@ -210,7 +210,12 @@ int Print(const char* printerName, const char* path, const char* documentName,
         return 1;
     }
     plat::SetPrinterSteps([](const std::string& step) {
-        if (!g_quiet) std::printf("  %s%s\n", g_where.c_str(), step.c_str());
+        if (g_quiet) return;
+        // A step for every drawing call: written as it stands rather than through a format.
+        std::fputs("  ", stdout);
+        std::fwrite(g_where.data(), 1, g_where.size(), stdout);
+        std::fwrite(step.data(), 1, step.size(), stdout);
+        std::fputc('\n', stdout);
     });
     HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, job.Devmode());
     if (!dc) {
