@@ -103,22 +103,20 @@ class Composed {
         le::Store32(bytes_ + size_, v);
         size_ += 4;
     }
-    void Attribute(WORD id) {
-        if (id < 256) {
-            Byte(xltag::AttrUByte);
-            Byte(static_cast<BYTE>(id));
+    // A number in one byte after `byteTag` when it fits, else after `wideTag` in two bytes or,
+    // for a data length, four.
+    void Sized(BYTE byteTag, BYTE wideTag, DWORD v) {
+        if (v < 256) {
+            Byte(byteTag);
+            Byte(static_cast<BYTE>(v));
+        } else if (wideTag == xltag::DataLength) {
+            UInt32(wideTag, v);
         } else {
-            UInt16(xltag::AttrUInt16, id);
+            UInt16(wideTag, static_cast<WORD>(v));
         }
     }
-    void DataLength(DWORD length) {
-        if (length < 256) {
-            Byte(xltag::DataLengthByte);
-            Byte(static_cast<BYTE>(length));
-        } else {
-            UInt32(xltag::DataLength, length);
-        }
-    }
+    void Attribute(WORD id) { Sized(xltag::AttrUByte, xltag::AttrUInt16, id); }
+    void DataLength(DWORD length) { Sized(xltag::DataLengthByte, xltag::DataLength, length); }
     // The bytes composed, then `length` bytes of `data`.
     void AppendTo(std::vector<BYTE>* out, DWORD length = 0, const BYTE* data = nullptr) const {
         out->insert(out->end(), bytes_, bytes_ + size_);
@@ -133,12 +131,7 @@ class Composed {
 void AppendFontName(std::vector<BYTE>* out, WORD length, const BYTE* name) {
     Composed array;
     array.Byte(xltag::ubyte_array);
-    if (length < 256) {
-        array.Byte(xltag::ubyte);
-        array.Byte(static_cast<BYTE>(length));
-    } else {
-        array.UInt16(xltag::uint16, length);
-    }
+    array.Sized(xltag::ubyte, xltag::uint16, length);
     array.AppendTo(out, length, name);
 }
 
