@@ -4,6 +4,7 @@
 // WAL transaction with the store's durability and log bound; the goal is within three times it.
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bench_goal.h"
@@ -107,9 +108,13 @@ BENCHMARK(BM_KeyCreateSetDelete)->Unit(benchmark::kMicrosecond);
 // the database whenever it holds 480 pages and cut back to 2 MiB when it starts over, the
 // registry's bounds on it.
 void BM_RawInsertAndDelete(benchmark::State& state) {
-    BenchRoot root("bench_registry_raw");
+    // Beside the registry's store in its machine root: a root of its own would become the
+    // machine's, and the registry's later rounds would open a new store in that removed folder.
+    const std::string path = TheRegistry().root.path() + "/raw.db";
+    std::error_code ec;
+    for (const char* end : {"", "-wal", "-shm"})
+        std::filesystem::remove(path + end, ec);  // each run starts a new database, as before
     sqlite3* db = nullptr;
-    const std::string path = root.path() + "/raw.db";
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
