@@ -63,11 +63,12 @@ struct GlyphRecord {
 int Fnt_BuildTrueTypeGlyph(const TrueTypeFontInfo& info, WORD glyph, WORD code, bool withMetrics,
                            std::vector<GlyphRecord>* records);
 // The tables a glyph is read from, found once for the glyphs of a run; a missing one is empty.
-// `records` may hold the records of an earlier glyph: their memory is used again.
 struct TrueTypeGlyphTables {
     TrueTypeTable loca, glyf, hmtx;
 };
 TrueTypeGlyphTables Fnt_GlyphTables(const TrueTypeFontInfo& info);
+// As above, from tables found once for the run. `records` may hold the records of an earlier
+// glyph: their memory is used again, and only this glyph's are left.
 int Fnt_BuildTrueTypeGlyph(const TrueTypeFontInfo& info, const TrueTypeGlyphTables& tables,
                            WORD glyph, WORD code, bool withMetrics,
                            std::vector<GlyphRecord>* records);
