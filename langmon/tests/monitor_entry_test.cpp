@@ -225,6 +225,10 @@ TEST_P(LangmonTest, ReadPortStartsTheStatusDocumentAndAUsbGenFailureIsAnEmptyRea
 }
 
 TEST_P(LangmonTest, SpoolerThreadsDriveSeveralPortsAtOnce) {
+    // The reader waits for the port mutex while the first port's job holds it, at most 30 s of
+    // the test's clock: advancing on its own, that clock would run the wait out whenever the job
+    // takes a few milliseconds longer, and the reader would start inside the job.
+    plat::SetClockAutoAdvance(false);
     MONITOR2* table = Start();
     ASSERT_NE(table, nullptr);
     const char16_t* ports[] = {u"LPT1:", u"USB001", u"COM1:"};
