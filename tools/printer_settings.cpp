@@ -23,6 +23,7 @@
 #include "core/storage/printer_record.h"
 #include "plat/machine.h"
 #include "plat/owners.h"
+#include "printer_library.h"
 #include "setting_table.h"
 #include "tool_cli.h"
 #include "value_access.h"
@@ -70,6 +71,9 @@ int Load(const std::string& name, ACCESS_MASK access, PrinterRecords* p) {
         return tool::Fail(kTool, "printer " + tool::Quoted(name), GetLastError());
     p->printer.reset(h);
     Sys_InitAllLocks();
+    // The settings as the printer's interface library reads and stores them, with its
+    // configuration's defaults and enforced values.
+    tool::ReadAsInterfaceLibrary(h);
     p->model = Ddd_OpenModel(h);
     if (!p->model)
         return tool::Fail(kTool, "the model data of " + tool::Quoted(name) + " cannot be opened");

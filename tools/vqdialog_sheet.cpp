@@ -23,6 +23,7 @@
 #include "plat/owners.h"
 #include "plat/script.h"
 #include "plat/windows_script.h"
+#include "printer_library.h"
 #include "setting_table.h"
 #include "value_access.h"
 #include "vqdialog_script.h"
@@ -138,15 +139,12 @@ bool OpenPrinter(const std::string& name, Printer* printer, std::string* error) 
 
 // The printer's interface library, as the spooler loads it.
 HMODULE LoadInterfaceLibrary(HANDLE printer, std::string* error) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) {
+    const std::u16string path = tool::InterfaceLibraryPath(printer);
+    if (path.empty()) {
         *error = "the printer's driver cannot be read";
         return nullptr;
     }
-    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
-    HMODULE library = driver->pConfigFile ? LoadLibraryW(driver->pConfigFile) : nullptr;
+    HMODULE library = LoadLibraryW(path.c_str());
     if (!library) *error = "the printer's interface library cannot be loaded";
     return library;
 }
@@ -157,6 +155,8 @@ struct Defaults {
     std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
 };
 bool LoadDefaults(HANDLE printer, Defaults* d) {
+    // Read as the sheet's own code reads them, with the configuration beside the library.
+    tool::ReadAsInterfaceLibrary(printer);
     ModelHandle* model = Ddd_OpenModel(printer);
     if (!model) return false;
     int ok = 0;

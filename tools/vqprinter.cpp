@@ -16,6 +16,7 @@
 #include "plat/machine.h"
 #include "plat/owners.h"
 #include "plat/spooler.h"
+#include "printer_library.h"
 #include "printer_settings.h"
 #include "tool_cli.h"
 
@@ -113,13 +114,8 @@ std::u16string DriverFilePath(const plat::PrinterSetup& setup, const std::u16str
 void SendPrinterEvent(const char* name, INT event) {
     const PrinterPtr printer = OpenNamed(name, PRINTER_ALL_ACCESS);
     if (!printer) return;
-    DWORD needed = 0;
-    GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> driver(needed);
-    if (!needed || !GetPrinterDriverW(printer.get(), nullptr, 2, driver.data(), needed, &needed))
-        return;
-    const WCHAR* config = reinterpret_cast<DRIVER_INFO_2W*>(driver.data())->pConfigFile;
-    HMODULE library = config ? LoadLibraryW(config) : nullptr;
+    const std::u16string path = tool::InterfaceLibraryPath(printer.get());
+    HMODULE library = path.empty() ? nullptr : LoadLibraryW(path.c_str());
     if (!library) return;
     using PrinterEventProc = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
     if (auto proc =

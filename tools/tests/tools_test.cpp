@@ -77,12 +77,14 @@ class Tools : public MachineTest {
         return found;
     }
 
-    // Prints `page` with the job's DEVMODE on "Office Colour", dumps the spool job to the file
-    // `stream` of the root and reads its bytes.
+    // Prints `page` on "Office Colour" with the DEVMODE file `job` (empty: the printer's own
+    // settings), dumps the spool job to the file `stream` of the root and reads its bytes.
     void PrintAndDump(const std::string& job, const std::string& page, const std::string& stream,
                       std::string* bytes) {
-        const Outcome printed =
-            Run(VQPRINT_FILE, {"--quiet", "--devmode", job, "Office Colour", page});
+        std::vector<std::string> args = {"--quiet"};
+        if (!job.empty()) args.insert(args.end(), {"--devmode", job});
+        args.insert(args.end(), {"Office Colour", page});
+        const Outcome printed = Run(VQPRINT_FILE, args);
         ASSERT_EQ(printed.status, 0) << printed.err;
         const size_t as = printed.out.find("as spool job ");
         ASSERT_NE(as, std::string::npos) << printed.out;
@@ -568,6 +570,32 @@ TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
     // A4 at 50 dpi: 8.27 by 11.69 inches.
     EXPECT_NEAR(width, 413, 2);
     EXPECT_NEAR(height, 585, 2);
+}
+
+// The demo printer's model is set up 2-sided by default (its VQBASE.cfg: duplex.default=1). The
+// tools that link the driver's code read that configuration beside the printer's interface
+// library, as the library does: the printer's document defaults list Long Edge, a job printed
+// with them asks the printer for both sides, and the document sheet closed with OK at once
+// changes nothing of the 2-sided setting.
+TEST_F(Tools, TheModelsConfiguredDefaultsReachTheToolsAndThePrintedJob) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome settings = Run(VQPRINTER_FILE, {"settings", "Office Colour"});
+    ASSERT_EQ(settings.status, 0) << settings.err;
+    EXPECT_NE(settings.out.find("\n0x0010\t2\n"), std::string::npos) << settings.out;
+
+    const std::string page = Root() + "/page.txt";
+    std::ofstream(page) << "page\ntext #000000 300 400 150 device 1 \"Both sides\"\n";
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(PrintAndDump("", page, Root() + "/defaults.prn", &bytes));
+    EXPECT_NE(bytes.find("@PJL SET DUPLEX=ON\n"), std::string::npos);
+    EXPECT_NE(bytes.find("@PJL COMMENT KVJOBINFO DUPLEXTYPE=DUPLEX"), std::string::npos);
+
+    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(sheet.out.find("> OK\n"), std::string::npos) << sheet.out;
+    EXPECT_EQ(sheet.out.find("\n16="), std::string::npos) << sheet.out;
+    EXPECT_EQ(sheet.out.find("dmDuplex="), std::string::npos) << sheet.out;
 }
 
 // Copies typed on the Main page: the model's range lets the number through, the sheet stores it

@@ -17,6 +17,7 @@
 #include "core/storage/printer_record.h"
 #include "ddm/shared/driver_data_path.h"
 #include "plat/machine.h"
+#include "printer_library.h"
 #include "setting_ids.h"
 #include "tool_cli.h"
 #include "ui/library/job_devmode_build.h"
@@ -146,6 +147,9 @@ bool BuildJobSettings(const std::u16string& printer, JobSettings* settings, std:
         *why = "printer \"" + plat::ToUtf8(printer) + "\": " + tool::ErrorText(GetLastError());
         return false;
     }
+    // As inside the interface library: its configuration gives the printer's defaults. A
+    // library that cannot be loaded fails the device context, which says so.
+    tool::ReadAsInterfaceLibrary(handle);
     ModelHandle* model = Ddd_OpenModel(handle);
     if (!model) {
         ClosePrinter(handle);
