@@ -155,8 +155,6 @@ struct Defaults {
     std::vector<BYTE> record = std::vector<BYTE>(kPrinterDataRecordSize);
 };
 bool LoadDefaults(HANDLE printer, Defaults* d) {
-    // Read as the sheet's own code reads them, with the configuration beside the library.
-    tool::ReadAsInterfaceLibrary(printer);
     ModelHandle* model = Ddd_OpenModel(printer);
     if (!model) return false;
     int ok = 0;
@@ -176,6 +174,9 @@ int RunPrinterSheet(bool document, const std::string& printerName, std::istream*
     if (!OpenPrinter(printerName, &printer, error)) return 1;
     HMODULE library = LoadInterfaceLibrary(printer.handle.get(), error);
     if (!library) return 1;
+    // The defaults are read as the sheet's own code reads them, with the configuration beside
+    // the library.
+    Sys_SetModuleHandle(library);
     Defaults before;
     if (!LoadDefaults(printer.handle.get(), &before)) {
         FreeLibrary(library);
