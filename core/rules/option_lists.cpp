@@ -219,14 +219,16 @@ int Opt_CreateIconFromBitmap(HMODULE resources, const BYTE* picture, DWORD size,
         if (GetBitmapBits(bitmap, static_cast<LONG>(colour.size()), colour.data()) <= 0)
             colour.clear();
     }
-    // The DIB is bottom-up; the icon's mask rows go top-down.
-    DWORD mask[kIconMaskRows] = {};
+    // The DIB is bottom-up; the icon's mask rows go top-down. The picture's mask keeps one
+    // 32-bit word a row, CreateIcon's a monochrome bitmap's 16-bit aligned rows: a picture of up
+    // to 16 columns has half a word a row there, or every other row of its mask would be padding.
+    const size_t maskStride = (static_cast<size_t>(h.width) + 15) / 16 * 2;
+    BYTE mask[kIconMaskRows * sizeof(DWORD)] = {};
     for (LONG r = 0; r < rows; ++r)
-        std::memcpy(&mask[r], picture + maskAt + (rows - 1 - r) * 4, sizeof(DWORD));
+        std::memcpy(mask + r * maskStride, picture + maskAt + (rows - 1 - r) * 4, maskStride);
     if (!colour.empty()) {
         *icon = CreateIcon(resources, h.width, rows, static_cast<BYTE>(shape.bmPlanes),
-                           static_cast<BYTE>(shape.bmBitsPixel),
-                           reinterpret_cast<const BYTE*>(mask), colour.data());
+                           static_cast<BYTE>(shape.bmBitsPixel), mask, colour.data());
     }
     if (bitmap) DeleteObject(bitmap);
     if (made) SelectPalette(dc.get(), old, FALSE);

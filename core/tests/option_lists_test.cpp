@@ -124,6 +124,27 @@ TEST(OptionIcons, A256ColourPictureGetsItsPalette) {
     EXPECT_EQ(plat::LiveGdiObjects().palettes, 0u);
 }
 
+// CreateIcon takes its mask as a monochrome bitmap, whose rows are 16-bit aligned: a list
+// picture of 16 columns has two bytes a mask row there, where the picture keeps four.
+TEST(OptionIcons, APictureOfSixteenColumnsKeepsEveryRowOfItsMask) {
+    plat::ResetAll();
+    const std::vector<BYTE> picture = MakePicture(16, 16, 4, 16);
+    HICON icon = nullptr;
+    HPALETTE palette = nullptr;
+    ASSERT_EQ(Opt_CreateIconFromBitmap(nullptr, picture.data(), static_cast<DWORD>(picture.size()),
+                                       &icon, &palette),
+              1);
+    plat::IconData data;
+    ASSERT_TRUE(plat::GetIconData(icon, &data));
+    ASSERT_EQ(data.mask.size(), 16u * 2);
+    for (size_t row = 0; row < 16; ++row) {
+        // Top-down: icon row r is picture mask row 15 - r, {15 - r, 0xF0, ...}.
+        EXPECT_EQ(data.mask[row * 2], 15 - row) << row;
+        EXPECT_EQ(data.mask[row * 2 + 1], 0xF0) << row;
+    }
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
 TEST(OptionIcons, PicturesTheMaskCannotHoldOrThatPassTheirEndGiveNoIcon) {
     plat::ResetAll();
     const std::vector<BYTE> good = MakePicture(32, 32, 4, 16);
