@@ -39,6 +39,8 @@ struct ManagerItem {
 static_assert(sizeof(ManagerItem) == 104);
 static_assert(offsetof(ManagerItem, comment) == 80 && offsetof(ManagerItem, number) == 92);
 
+// A line of the manager's list: its favorite's picture and name.
+int Fav_DrawManagerItem(MessageContext* context, const DialogItem* item, LPARAM lParam);
 INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
                         const DialogItem* item, const void* typeData);
 INT_PTR Fav_MoveUpButton(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,

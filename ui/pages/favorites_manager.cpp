@@ -15,11 +15,13 @@
 #include "ddm/include/setting_table.h"
 #include "ui/base/text_checks.h"
 #include "ui/base/ui_utilities.h"
+#include "ui/controls/control_behaviours.h"
 #include "ui/controls/push_buttons.h"
 #include "ui/pages/favorites_file.h"
 #include "ui/pages/favorites_session.h"
 #include "ui/pages/favorites_texts.h"
 #include "ui/pages/favorites_tree.h"
+#include "ui/pages/main_page.h"
 #include "ui/sheet/message_dispatch.h"
 #include "ui/sheet/settings_warnings.h"
 #include "ui/sheet/sheet_queries.h"
@@ -335,8 +337,16 @@ int Fav_PrepareExportFolder(ModelHandle* model) {
     return made == 1 ? 1 : 0;
 }
 
+int Fav_DrawManagerItem(MessageContext* context, const DialogItem* item, LPARAM lParam) {
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (!draw || draw->itemID == static_cast<UINT>(-1)) return 0;
+    const auto* line = reinterpret_cast<const ManagerItem*>(draw->itemData);
+    if (!line) return 0;
+    return Fav_DrawLine(context, item, draw, kColumnList, line->name, line->picture);
+}
+
 INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LPARAM lParam,
-                        const DialogItem*, const void*) {
+                        const DialogItem* item, const void*) {
     HWND dialog = Sht_GetContextWindow(context);
     FavoritesSession* session = Fav_SessionOf(context);
     if (!session) return 0;
@@ -357,6 +367,7 @@ INT_PTR Fav_ManagerList(MessageContext* context, UINT message, WPARAM wParam, LP
         ShowSelected(dialog);
         return 0;
     }
+    if (message == WM_DRAWITEM) return Fav_DrawManagerItem(context, item, lParam);
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if ((message == WM_NOTIFY && header && header->code == static_cast<UINT>(PSN_SETACTIVE)) ||
         (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE)) {

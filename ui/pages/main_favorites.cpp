@@ -389,24 +389,31 @@ int Pg_DrawFavoriteItem(MessageContext* context, const DialogItem* item,
         LoadStringW(Sys_GetResourceModule(), kModifiedPrefix, text, 64);
     lstrcatW(text, entry->name);
     Utl_TruncateToAnsiBytes(kLineTextBytes, text);
+    return Fav_DrawLine(context, item, draw, kColumnCombo, text, entry->picture);
+}
+
+int Fav_DrawLine(MessageContext* context, const DialogItem* item, const DRAWITEMSTRUCT* draw,
+                 int column, const WCHAR* text, int picture) {
+    SheetState* state = Sht_GetWindowState(Sht_GetContextWindow(context));
+    if (!state) return 0;
     // The line's picture is the one of its item in the model's favorites list.
     HICON icon = nullptr;
     HPALETTE palette = nullptr;
     ItemCopy* copy = nullptr;
     int error = 0;
-    PictureData* picture = nullptr;
-    if (entry->picture > 0 &&
-        Ddd_GetFeatureItem(state->model, kFavoritePresetSetting, static_cast<WORD>(entry->picture),
-                           &copy, &error) == 1 &&
-        Ddd_ReadFeatureItem(copy, nullptr, nullptr, nullptr, &picture) == 1 && picture &&
-        !picture->bytes.empty())
-        Opt_CreateIconFromBitmap(Sys_GetResourceModule(), picture->bytes.data(),
-                                 static_cast<DWORD>(picture->bytes.size()), &icon, &palette);
+    PictureData* bitmap = nullptr;
+    if (picture > 0 &&
+        Ddd_GetFeatureItem(state->model, kFavoritePresetSetting, static_cast<WORD>(picture), &copy,
+                           &error) == 1 &&
+        Ddd_ReadFeatureItem(copy, nullptr, nullptr, nullptr, &bitmap) == 1 && bitmap &&
+        !bitmap->bytes.empty())
+        Opt_CreateIconFromBitmap(Sys_GetResourceModule(), bitmap->bytes.data(),
+                                 static_cast<DWORD>(bitmap->bytes.size()), &icon, &palette);
     if (copy) Ddd_FreeFeatureItem(&copy);
     static constexpr ListControlData kLine{kListOfValues, 0,  0,      kListStateIcons,
                                            nullptr,       {}, nullptr};
-    const INT_PTR drawn = Ctl_DrawListEntry(context, item, &kLine, draw, kColumnCombo, nullptr,
-                                            text, reinterpret_cast<ULONG_PTR>(icon));
+    const INT_PTR drawn = Ctl_DrawListEntry(context, item, &kLine, draw, column, nullptr, text,
+                                            reinterpret_cast<ULONG_PTR>(icon));
     if (icon) DestroyIcon(icon);
     if (palette) DeleteObject(palette);
     return drawn ? 1 : 0;

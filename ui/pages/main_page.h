@@ -33,6 +33,10 @@ int Pg_ApplyFavorite(MessageContext* context, const DialogItem* item);
 int Pg_SelectDefaultFavorite(MessageContext* context, FavoritesSession* session, int modified);
 int Pg_DrawFavoriteItem(MessageContext* context, const DialogItem* item,
                         const DRAWITEMSTRUCT* draw);
+// A line of a favorites list (the combo's or the manager's, by column): the picture of the
+// model's favorites list item `picture` (none for 0 or an item without one) and the text.
+int Fav_DrawLine(MessageContext* context, const DialogItem* item, const DRAWITEMSTRUCT* draw,
+                 int column, const WCHAR* text, int picture);
 int Pg_SetFavoriteTooltip(MessageContext* context, FavoritesSession* session);
 
 #define VQ_ITEM_HANDLER(name)                                                         \

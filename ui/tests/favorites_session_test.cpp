@@ -1173,7 +1173,8 @@ bool Shows(HWND window, COLORREF colour) {
 }  // namespace
 
 // The combo's line shows the picture of its item of the model's favorites list: "Eco" red,
-// "Draft" green, an own favorite the closing item's blue. Pictured in English and Japanese.
+// "Draft" green, an own favorite the closing item's blue; the manager's list shows all three.
+// Pictured in English and Japanese.
 TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
     ASSERT_EQ(Fav_LoadEntries(fav_, model_, settings_.data(), nullptr, session_), 1);
     ASSERT_NO_FATAL_FAILURE(SaveAs(u"Mine"));
@@ -1191,25 +1192,39 @@ TEST_F(FavoritesSessionTest, TheFavoritesComboShowsEachFavoritesPicture) {
             bool red, green, blue;
         };
         std::vector<Seen> seen;
-        RunMainPage([&](HWND window, HWND page, SheetSession*) {
-            HWND combo = GetDlgItem(page, 1013);
-            const auto look = [&] {
-                seen.push_back({Shows(combo, RGB(255, 0, 0)), Shows(combo, RGB(0, 255, 0)),
-                                Shows(combo, RGB(0, 0, 255))});
-            };
-            look();
-            plat::WriteWindowPng(window, (dir / ("main_favorites_eco" + suffix + ".png")).string());
-            dlg::ChooseEntry(combo, 2);
-            look();
-            // Another setting changed after the choice: the line is marked.
-            session_->modified = 1;
-            InvalidateRect(combo, nullptr, TRUE);
-            plat::WriteWindowPng(
-                window, (dir / ("main_favorites_draft_changed" + suffix + ".png")).string());
-            dlg::ChooseEntry(combo, 0);
-            look();
-            dlg::PressCancel(window);
-        });
+        Seen managed{};
+        RunMainPage(
+            [&](HWND window, HWND page, SheetSession*) {
+                HWND combo = GetDlgItem(page, 1013);
+                const auto look = [&] {
+                    seen.push_back({Shows(combo, RGB(255, 0, 0)), Shows(combo, RGB(0, 255, 0)),
+                                    Shows(combo, RGB(0, 0, 255))});
+                };
+                dlg::Click(page, 1356);
+                look();
+                plat::WriteWindowPng(window,
+                                     (dir / ("main_favorites_eco" + suffix + ".png")).string());
+                dlg::ChooseEntry(combo, 2);
+                look();
+                // Another setting changed after the choice: the line is marked.
+                session_->modified = 1;
+                InvalidateRect(combo, nullptr, TRUE);
+                plat::WriteWindowPng(
+                    window, (dir / ("main_favorites_draft_changed" + suffix + ".png")).string());
+                dlg::ChooseEntry(combo, 0);
+                look();
+                dlg::PressCancel(window);
+            },
+            [&](HWND manager) {
+                // The manager's list shows every line's picture at once.
+                HWND list = GetDlgItem(manager, 1707);
+                managed = {Shows(list, RGB(255, 0, 0)), Shows(list, RGB(0, 255, 0)),
+                           Shows(list, RGB(0, 0, 255))};
+                plat::WriteWindowPng(
+                    manager, (dir / ("favorite_manager_pictures" + suffix + ".png")).string());
+                dlg::Click(manager, 1091);
+            });
+        EXPECT_TRUE(managed.red && managed.green && managed.blue);
         ASSERT_EQ(seen.size(), 3u);
         EXPECT_TRUE(seen[0].red && !seen[0].green && !seen[0].blue);
         EXPECT_TRUE(!seen[1].red && seen[1].green && !seen[1].blue);
