@@ -334,7 +334,7 @@ TEST_F(ModelOpenConfig, TheShippedFileConfiguresEveryKindOfKey) {
     ExpectSetting(record, {setting::kDuplex, 1, kCfgDefault | kCfgShow, 1, 2}, "duplex");
     ExpectSetting(record, {setting::kColorMode, 1, kCfgDefault | kCfgDimOut, 1, 0}, "colour");
     ExpectSetting(record, {setting::kTrueTypeHandling, 1, kCfgHide, 0, 0}, "font substitution");
-    ExpectSetting(record, {setting::kJobType, 1, kCfgEnforced, 1, 0}, "job type");
+    ExpectSetting(record, {setting::kJobType, 1, kCfgEnforced | kCfgDimOut, 1, 0}, "job type");
     ExpectSetting(record, {setting::kOptionHardDisk, 1, kCfgEnforced, 1, 1}, "hard disk");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->groupCount, 2);

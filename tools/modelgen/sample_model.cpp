@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/model_format.h"
+#include "core/storage/favourites_store.h"
 #include "ddm/include/setting_ids.h"
 #include "ddm/shared/model_vocabulary.h"
 
@@ -779,6 +780,74 @@ std::uint16_t AddSampleDensityAndScaleFeatures(ModelWriter& m, std::uint16_t ite
     return item;
 }
 // --- end of density curves and Page 13's scale ---
+
+// --- job types and favorites ---
+// A 16 x 16 picture of a favorite's line: a sheet with a few lines of text and a mark of the
+// given colour at its foot, its 24 bits above their mask (one 32-bit word a row; a set bit
+// leaves the list's own background, where the drawing is clear).
+Bytes FavoritePicture(DevicePen mark) {
+    constexpr int kSide = 16;
+    // The lists' rows are 15 pixels high: the last row stays clear.
+    std::vector<DeviceBox> boxes{{2, 0, 12, 14, kEdge}, {3, 1, 11, 13, kPaper}};
+    for (int y = 3; y <= 9; y += 3)
+        boxes.push_back({5, y, 9, y, kEdge});
+    boxes.push_back({8, 9, 15, 14, kEdge});
+    boxes.push_back({9, 10, 14, 13, mark});
+    Bytes dib = DrawDevicePicture(kSide, kSide, boxes);
+    Bytes mask;
+    for (int row = 0; row < kSide; ++row) {
+        std::uint8_t* line = dib.data() + 40 + row * kSide * 3;
+        std::uint8_t word[4] = {};
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t* p = line + x * 3;
+            if (p[0] != kClear.blue || p[1] != kClear.green || p[2] != kClear.red) continue;
+            word[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            p[0] = p[1] = p[2] = 0;
+        }
+        mask.insert(mask.end(), word, word + 4);
+    }
+    dib[8] = 2 * kSide;  // the header's height counts the mask's rows too
+    dib.insert(dib.end(), mask.begin(), mask.end());
+    return dib;
+}
+
+// The job types of the main page (setting 334, in the order of their values; the direct-fax
+// sister adds its fax job, type 5) and the favorites list (36888): its items before the last
+// are the presets, each text a name, a carriage return and a comment, each value the key of the
+// preset record whose settings it lays over the model's defaults; the last item stands for the
+// user's own favorites. Returns the next free item key.
+std::uint16_t AddSampleJobFeatures(ModelWriter& m, std::uint16_t item, bool directFax) {
+    std::vector<std::pair<const char*, Value>> jobTypes{{"Normal Print", Value::Byte(0)},
+                                                        {"Secure Print", Value::Byte(1)},
+                                                        {"Sample Print", Value::Byte(2)},
+                                                        {"Box Print", Value::Byte(3)},
+                                                        {"Delayed Print", Value::Byte(4)}};
+    if (directFax) jobTypes.push_back({"Fax", Value::Byte(5)});
+    AddInlineFeature(m, &item, setting::kJobType, "Job Type", 1, 1, std::move(jobTypes));
+    // The first preset is the favorite the others are measured against; the second, favorite
+    // number 2, takes the settings of each sheet closed with OK.
+    m.Add(ddd::kKindPreset, 2, Preset{S("Standard"), {}});
+    m.Add(ddd::kKindPreset, 3, Preset{S("Last Used"), {}});
+    const std::pair<const char*, DevicePen> favorites[] = {
+        {"Standard\rThe printer's own defaults", kPanel},
+        {"Last Used\rThe settings last chosen with OK", {120, 120, 126}},
+        {"Eco\r2-sided in grayscale", {60, 150, 60}},
+        {"Own favorite", {230, 160, 30}}};
+    const std::uint16_t presetKeys[] = {2, 3, 1, 0};
+    std::vector<std::uint16_t> keys;
+    for (std::uint16_t n = 0; n < std::size(favorites); ++n) {
+        // Item picture 1 is the sample's record of four bytes that no item shows.
+        const auto picture = static_cast<std::uint16_t>(2 + n);
+        m.Add(ddd::kKindItemPicture, picture, ItemPicture{FavoritePicture(favorites[n].second)});
+        keys.push_back(item);
+        m.Add(ddd::kKindItem, item++,
+              Item{S(favorites[n].first), 0, 0, 0, {}, {}, Value::U16(presetKeys[n]), picture});
+    }
+    m.Add(ddd::kKindFeature, kFavoritePresetSetting,
+          Feature{S("Favorites"), 1, 1, 0, std::move(keys), {}, {}, 0, {}});
+    return item;
+}
+// --- end of job types and favorites ---
 }  // namespace
 
 SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool directFax) {
@@ -1302,7 +1371,8 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
 
     const std::uint16_t nextItem =
         AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures, extra.deviceSheetFeatures);
-    AddSampleDensityAndScaleFeatures(m, AddSampleWatermarkFeatures(m, nextItem));
+    AddSampleJobFeatures(
+        m, AddSampleDensityAndScaleFeatures(m, AddSampleWatermarkFeatures(m, nextItem)), directFax);
     out.model = m.Build();
     return out;
 }

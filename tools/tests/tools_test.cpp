@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "core/settings/settings_access.h"
 #include "core/storage/printer_record.h"
 #include "machine_test.h"
+#include "plat/gdi_dc.h"
 #include "plat/library.h"
 #include "plat/machine.h"
 #include "plat/owners.h"
@@ -596,6 +598,54 @@ TEST_F(Tools, TheModelsConfiguredDefaultsReachTheToolsAndThePrintedJob) {
     EXPECT_NE(sheet.out.find("> OK\n"), std::string::npos) << sheet.out;
     EXPECT_EQ(sheet.out.find("\n16="), std::string::npos) << sheet.out;
     EXPECT_EQ(sheet.out.find("dmDuplex="), std::string::npos) << sheet.out;
+}
+
+// The demo printer's Main page offers its model's job types, dimmed at "Normal Print" as its
+// configuration enforces, and its model's favorites, each line with its picture; the picture's
+// clear pixels show the field's own background on every row. Choosing the preset "Eco" brings
+// its grayscale and the favorite's position into the settings OK hands back.
+TEST_F(Tools, TheMainPageOffersTheModelsJobTypesAndFavorites) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string picture = Root() + "/favorites.png";
+    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+                              "picture " + picture + " 1013\nchoose 1013 Eco\n");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    const std::string& out = sheet.out;
+    EXPECT_NE(out.find("1699 ComboBox \"Normal Print\" disabled selected=0 \"Normal Print\" "
+                       "entries=5\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1013 ComboBox \"Standard\" enabled selected=0 \"Standard\" entries=3\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1013 ComboBox \"Eco\" enabled,focused selected=2 \"Eco\" entries=3\n"),
+              std::string::npos)
+        << out;
+    const size_t ok = out.find("> OK\n");
+    ASSERT_NE(ok, std::string::npos) << out;
+    EXPECT_NE(out.find("\n270=1\n", ok), std::string::npos) << out;
+    EXPECT_NE(out.find("\n442=2\n", ok), std::string::npos) << out;
+
+    // "Standard"'s picture: a sheet whose mark is the model's blue (40, 90, 160) in columns 9
+    // to 14 and rows 10 to 13 of the picture; its columns 0 and 1 and its top right pixel are
+    // clear.
+    plat::Picture field;
+    ASSERT_TRUE(plat::ReadPng(picture, &field));
+    const COLORREF mark = RGB(40, 90, 160);
+    int left = field.width, top = field.height;
+    for (int y = 0; y < field.height; ++y)
+        for (int x = 0; x < field.width; ++x)
+            if (field.At(x, y) == mark) left = std::min(left, x), top = std::min(top, y);
+    ASSERT_LT(left, field.width) << "no picture drawn";
+    const int x0 = left - 9, y0 = top - 10;
+    ASSERT_GE(x0, 0);
+    ASSERT_GE(y0, 0);
+    const COLORREF background = field.At(x0 + 15, y0);
+    EXPECT_NE(background, RGB(0, 0, 0));
+    for (int y = 0; y < 15; ++y)
+        for (int x : {0, 1})
+            EXPECT_EQ(field.At(x0 + x, y0 + y), background) << "column " << x << ", row " << y;
 }
 
 // Copies typed on the Main page: the model's range lets the number through, the sheet stores it
