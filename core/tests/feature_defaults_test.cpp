@@ -84,6 +84,7 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0107, LONG{25}},      // zoom: the first item of its range, used only by hand
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
         {0x0127, LONG{1}},       // pages per sheet: one
+        {0x0108, LONG{1}},       // page order: "Left to Right", the first of the list
         {0x010f, LONG{257}},     // print quality: "Standard"
         // Each colour's density rows (cyan, magenta, yellow, black) reach their fourth cell:
         // the bit of code 0 in the row's byte.

@@ -486,3 +486,36 @@ TEST_F(Engine, TheApplyFormWritesActionsAsRulesFire) {
                                &request, nullptr, item.get(), nullptr, nullptr, nullptr, nullptr),
         kFailed);
 }
+
+// The sample's page order follows its pages a sheet: two pages take left to right or right to
+// left, four and more the orders of rows and columns, one page none; a new count that the order
+// in force does not suit brings the first order of its kind.
+TEST_F(Engine, ThePageOrderFollowsThePagesASheet) {
+    const WORD nup = setting::kNupCount, order = setting::kNupOrder;
+    EXPECT_EQ(Int(order), 1);  // the model's default
+    ASSERT_EQ(Change(nup, kDdmUint16, 4), kOk);
+    EXPECT_EQ(Reported(kOk), Fired(kOutcomeAccepted, {28}));
+    ASSERT_EQ(Change(nup, kDdmUint16, 2), kOk);
+    EXPECT_EQ(Reported(kOk), Fired(kOutcomeNone, {}));
+    const struct {
+        LONG pages, value;
+        Report expected;
+    } cases[] = {
+        {2, 1, Fired(kOutcomeNone, {})},      {2, 2, Fired(kOutcomeNone, {})},
+        {2, 3, Fired(kOutcomeBlocked, {25})}, {2, 6, Fired(kOutcomeBlocked, {25})},
+        {4, 1, Fired(kOutcomeBlocked, {24})}, {4, 3, Fired(kOutcomeNone, {})},
+        {32, 6, Fired(kOutcomeNone, {})},     {1, 1, Fired(kOutcomeNone, {})},
+        {1, 4, Fired(kOutcomeNone, {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pages) + " pages, order " + std::to_string(c.value));
+        SetInt(nup, kDdmUint16, c.pages);
+        EXPECT_EQ(Reported(Change(order, kDdmUint16, c.value)), c.expected);
+    }
+    SetInt(nup, kDdmUint16, 1);
+    EXPECT_EQ(Reported(Change(order, kDdmUint16, 1, kModeAll, kRecordFeature)),
+              Fired(kOutcomeRefused, {26}));
+    SetInt(nup, kDdmUint16, 2);
+    EXPECT_EQ(Reported(Change(order, kDdmUint16, 1, kModeAll, kRecordFeature)),
+              Fired(kOutcomeNone, {}));
+}

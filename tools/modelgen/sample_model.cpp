@@ -426,14 +426,24 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
 
     // Pages per sheet (295): the counts the page pipeline imposes. Their class (1, 4 and 16 keep
     // the page's direction, 2, 8 and 32 turn it) places the staples and holes, so a model without
-    // the setting leaves no finishing position to map.
-    choiceList(0x0127, "Pages per Sheet",
-               {{"1", Value::U16(1)},
-                {"2", Value::U16(2)},
-                {"4", Value::U16(4)},
-                {"8", Value::U16(8)},
-                {"16", Value::U16(16)},
-                {"32", Value::U16(32)}});
+    // the setting leaves no finishing position to map. Two pages a sheet and four or more take
+    // page orders of their own (rules 27 and 28).
+    {
+        std::vector<Item> counts;
+        for (const std::uint16_t count : {1, 2, 4, 8, 16, 32})
+            counts.push_back(Item{S(std::to_string(count).c_str()),
+                                  0,
+                                  0,
+                                  0,
+                                  count == 1   ? std::vector<std::uint16_t>{}
+                                  : count == 2 ? std::vector<std::uint16_t>{27}
+                                               : std::vector<std::uint16_t>{28},
+                                  {},
+                                  Value::U16(count),
+                                  0});
+        m.Add(ddd::kKindFeature, kNupCount,
+              Feature{S("Pages per Sheet"), 2, 1, 0, items(std::move(counts)), {}, {}, 0, {}});
+    }
 
     // Image quality. The qualities are those the resolution follows (257, 776 and 1288 print at
     // 600 dpi, 264 at 300 dpi) and the draft quality 1032.
@@ -607,6 +617,28 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     rule(23, Term{1, 0x000d, Value::U16(5, ddd::kTypeInt16)}, 1,
          "The envelope feeder prints single-sided only.",
          {When(kDuplex, 4, Value::U16(2, ddd::kTypeInt16), 3)});
+    // The page order of several pages a sheet (264): left to right and right to left for two,
+    // the four orders of rows and columns for four and more; none for one page a sheet. A new
+    // count takes the first order of its kind when the order in force is not one of them.
+    const Term pageOrder{0, 0, Value::None()};
+    feature(kNupOrder, "Page Order", 2, 0,
+            {Item{T("Left to Right"), 0, 0, 0, {24}, {}, Value::U16(1), 0},
+             Item{T("Right to Left"), 0, 0, 0, {24}, {}, Value::U16(2), 0},
+             Item{T("Right, then Down"), 0, 0, 0, {25}, {}, Value::U16(3), 0},
+             Item{T("Down, then Right"), 0, 0, 0, {25}, {}, Value::U16(4), 0},
+             Item{T("Left, then Down"), 0, 0, 0, {25}, {}, Value::U16(5), 0},
+             Item{T("Down, then Left"), 0, 0, 0, {25}, {}, Value::U16(6), 0}},
+            {26}, "PAGEORDER");
+    rule(24, pageOrder, 6, "This order is for two pages a sheet.",
+         {When(kNupCount, 2, Value::U16(2), 1), When(kNupCount, 2, Value::U16(1), 3)});
+    rule(25, pageOrder, 6, "This order is for four pages a sheet or more.",
+         {When(kNupCount, 5, Value::U16(4), 1), When(kNupCount, 2, Value::U16(1), 3)});
+    rule(26, pageOrder, 1, "One page a sheet has no page order.",
+         {When(kNupCount, 1, Value::U16(1), 3)});
+    rule(27, pageOrder, 4, "Two pages a sheet go left to right.",
+         {When(kNupOrder, 4, Value::U16(3), 3)}, {Term{1, kNupOrder, Value::U16(1)}});
+    rule(28, pageOrder, 4, "Four pages a sheet or more go right, then down.",
+         {When(kNupOrder, 5, Value::U16(3), 3)}, {Term{1, kNupOrder, Value::U16(3)}});
 
     // Kind 8: a change into a state from outside it.
     m.Add(ddd::kKindRuleB, 2,

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,13 @@ class Tools : public MachineTest {
             std::getline(picture, line);
         picture >> *width >> *height;
         EXPECT_EQ(magic, "P6");
+    }
+
+    // Renders the first sheet of `stream` at 50 dpi into the PNG `png`, read back.
+    void Render(const char* render, const std::string& stream, const std::string& png,
+                plat::Picture* picture) {
+        ASSERT_EQ(Run(render, {stream, png, "50", "png16m"}).status, 0);
+        ASSERT_TRUE(plat::ReadPng(png, picture));
     }
 };
 
@@ -646,6 +654,55 @@ TEST_F(Tools, TheMainPageOffersTheModelsJobTypesAndFavorites) {
     for (int y = 0; y < 15; ++y)
         for (int x : {0, 1})
             EXPECT_EQ(field.At(x0 + x, y0 + y), background) << "column " << x << ", row " << y;
+}
+
+// Four pages a sheet chosen on the Paper tab: the page order follows as "Right, then Down", and
+// the interpreter's sheet shows the four pages in the order the tab names; "Down, then Left"
+// chosen there places them down the right half first.
+TEST_F(Tools, FourPagesASheetPrintInThePageOrderOfThePaperTab) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    // Each page filled with its own colour.
+    const std::string page = Root() + "/four.txt";
+    {
+        std::ofstream out(page);
+        for (const char* colour : {"#ff0000", "#00ff00", "#0000ff", "#000000"})
+            out << "page\nfill " << colour << " M 0 0 L 4000 0 L 4000 6000 L 0 6000 Z\n";
+    }
+    const struct {
+        const char* script;
+        const char* order;  // 264 as the sheet stores it
+        // The pages in the sheet's top left, top right, bottom left and bottom right quarter.
+        std::array<COLORREF, 4> quarters;
+    } cases[] = {
+        {"tab 1\nchoose 1351 4\n",
+         "\n264=3\n",
+         {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0)}},
+        {"tab 1\nchoose 1351 4\nchoose 1107 Down, then Left\n",
+         "\n264=6\n",
+         {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 255, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string job = Root() + "/four.devmode";
+        const Outcome sheet =
+            Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, c.script);
+        ASSERT_EQ(sheet.status, 0) << sheet.err;
+        EXPECT_NE(sheet.out.find("\n295=4\n"), std::string::npos) << sheet.out;
+        EXPECT_NE(sheet.out.find(c.order), std::string::npos) << sheet.out;
+        const std::string stream = Root() + "/four.prn";
+        std::string bytes;
+        ASSERT_NO_FATAL_FAILURE(PrintAndDump(job, page, stream, &bytes));
+        plat::Picture sheetPicture;
+        ASSERT_NO_FATAL_FAILURE(Render(render, stream, Root() + "/four.png", &sheetPicture));
+        const int w = sheetPicture.width, h = sheetPicture.height;
+        const std::array<COLORREF, 4> seen = {
+            sheetPicture.At(w / 4, h / 4), sheetPicture.At(3 * w / 4, h / 4),
+            sheetPicture.At(w / 4, 3 * h / 4), sheetPicture.At(3 * w / 4, 3 * h / 4)};
+        EXPECT_EQ(seen, c.quarters);
+    }
 }
 
 // Copies typed on the Main page: the model's range lets the number through, the sheet stores it
