@@ -530,6 +530,9 @@ int main(int argc, char** argv) {
         !Install(lib, "libvqprnui.so", u"vqprnui.dll") ||
         !Install(lib, "libvqrender.so", u"vqrender.dll") ||
         !Install(lib, "libvqpmc.so", u"vqpmc.dll") ||
+        // The device link's auto-configuration module and RIR library, by the model's names.
+        !Install(lib, "libvqadc.so", u"vqautocfg.dll") ||
+        !Install(lib, "libvqpsw.so", u"vqstatus.dll") ||
         !Install(model, "P5000X1.DDD", u"P5000X1.DDD") ||
         !Install(model, "VQBASE.DDD", u"VQBASE.DDD") ||
         !Install(model, "P5000X1R.DLL", u"P5000X1R.DLL") ||

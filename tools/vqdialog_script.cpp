@@ -12,6 +12,7 @@
 
 #include "plat/gdi_dc_paint.h"
 #include "plat/machine.h"
+#include "plat/script.h"
 #include "plat/windows_script.h"
 #include "plat/windows_view.h"
 #include "win/commctrl.h"
@@ -237,8 +238,27 @@ class Runner {
 
 }  // namespace
 
+// A message box the driver shows is answered with its default button, as a user pressing Enter
+// would; the script's reader sees its caption, text and that answer where it came up.
+void PrintMessageBoxes(std::FILE* out) {
+    plat::SetMessageBoxScript([out](const plat::MessageBoxCall& box) {
+        std::string text = plat::ToUtf8(box.text);
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 5))
+            text.replace(at, 1, "\n    ");
+        // The default button (MB_DEFBUTTONn), the first where the box has fewer.
+        const size_t buttons = box.buttons.size() - ((box.type & MB_HELP) ? 1 : 0);
+        const size_t chosen = (box.type & MB_DEFMASK) >> 8;
+        const std::string answer =
+            buttons ? plat::ToUtf8(box.buttons[chosen < buttons ? chosen : 0]) : "";
+        std::fprintf(out, "> message \"%s\": %s [%s]\n", plat::ToUtf8(box.caption).c_str(),
+                     text.c_str(), answer.c_str());
+        return 0;
+    });
+}
+
 int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::string* error,
                     bool endsWithDialog) {
+    if (!endsWithDialog) PrintMessageBoxes(out);
     Runner runner(dialog, error);
     plat::PumpUntilIdle();
     std::fprintf(out, "> open\n");

@@ -656,6 +656,38 @@ TEST_F(Tools, TheMainPageOffersTheModelsJobTypesAndFavorites) {
             EXPECT_EQ(field.At(x0 + x, y0 + y), background) << "column " << x << ", row " << y;
 }
 
+// A message the driver shows while a script acts on a sheet is printed where it came up, with
+// the button that answered it: OK of the save-favorite dialog with no name tells the name's
+// rule, the dialog stays open, and its Cancel closes it.
+TEST_F(Tools, SheetScriptsShowTheDriversMessages) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+                              "click 1355\nclick 1092\nclick 1091\n");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    const size_t message = sheet.out.find(
+        "> message \"Printer Settings\": The favorite name\n    Use 1 to 32 "
+        "characters (at most 32 single-byte or 16 double-byte characters). [OK]\n");
+    ASSERT_NE(message, std::string::npos) << sheet.out;
+    EXPECT_LT(message, sheet.out.find("> click 1092\n")) << sheet.out;
+    EXPECT_NE(sheet.out.find("> click 1091\n  (closed)\n"), std::string::npos) << sheet.out;
+}
+
+// The demo installs the device link's modules under the model's names: "Read from Device" on
+// the Options page, with no port-address library to name the printer behind the port, opens
+// the printer-search wizard, whose Cancel leaves the page as it was.
+TEST_F(Tools, ReadFromDeviceOnTheDemoPrinterOpensThePrinterSearch) {
+    const Outcome demo = Run(VQDEMO_FILE, {});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "device", "Office Colour", "-"},
+                              "tab 1\nclick 1749\nclick 2\n");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    const size_t wizard = sheet.out.find("> open\n  0 #32770 \"Search Printer\"");
+    ASSERT_NE(wizard, std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out.find("> click 2\n  (closed)\n", wizard), std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out.find("  1750 Edit \"\" enabled\n", wizard), std::string::npos) << sheet.out;
+}
+
 // Four pages a sheet chosen on the Paper tab: the page order follows as "Right, then Down", and
 // the interpreter's sheet shows the four pages in the order the tab names; "Down, then Left"
 // chosen there places them down the right half first.
