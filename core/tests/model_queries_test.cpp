@@ -273,10 +273,10 @@ TEST_F(SampleQueries, RecordsOfEveryKindParse) {
 TEST_F(SampleQueries, BaseFileFeatureItemsAndFonts) {
     ModelRecord* item = nullptr;
     ASSERT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindFeature, 0x0155, 3, &item), kDddOk);
-    EXPECT_EQ(*Ddd_GetRecordName(item), u"3 Holes");
+    EXPECT_EQ(*Ddd_GetRecordName(item), u"Top");
     EXPECT_EQ(item->file, b());
     Ddd_FreeRecord(&item, -1);
-    EXPECT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindFeature, 0x0155, 4, &item), kDddNotFound);
+    EXPECT_EQ(Ddd_GetRecordByKey(0, m(), b(), ddd::kKindFeature, 0x0155, 6, &item), kDddNotFound);
     int error = 0;
     DWORD value = 0;
     ASSERT_EQ(Ddd_GetDefaultValue(h_.get(), 0x0155, &value, &error), 1);

@@ -300,8 +300,8 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     m.Add(ddd::kKindValueArray, 4,
           ValueArray{0, ddd::kTypeUint16, 2, {{1, 0}, {4, 0}}});  // tray 1, bypass
 
-    // Features whose items carry the rules. Item keys go on after the punch items (40-42).
-    std::uint16_t item = 43;
+    // Features whose items carry the rules. Item keys go on after the punch items (40-44).
+    std::uint16_t item = 45;
     auto items = [&](std::vector<Item> list) {
         std::vector<std::uint16_t> keys;
         for (auto& it : list) {
@@ -617,6 +617,23 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     rule(23, Term{1, 0x000d, Value::U16(5, ddd::kTypeInt16)}, 1,
          "The envelope feeder prints single-sided only.",
          {When(kDuplex, 4, Value::U16(2, ddd::kTypeInt16), 3)});
+    // Staple (0x0140): two staples along an edge or one across a corner, round the page in the
+    // order the finishing maps turn them when the page turns.
+    {
+        std::vector<Item> positions{Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0}};
+        const char* const names[] = {"2 at Left",  "Top Left",     "2 at Top",    "Top Right",
+                                     "2 at Right", "Bottom Right", "2 at Bottom", "Bottom Left"};
+        for (std::uint16_t k = 0; k < std::size(names); ++k)
+            positions.push_back(Item{T(names[k]),
+                                     0,
+                                     0,
+                                     0,
+                                     {2, 7},
+                                     {},
+                                     Value::U16(static_cast<std::uint16_t>(k + 1)),
+                                     0});
+        feature(kStaple, "Staple", 1, 0, std::move(positions), {2}, "STAPLE");
+    }
     // The page order of several pages a sheet (264): left to right and right to left for two,
     // the four orders of rows and columns for four and more; none for one page a sheet. A new
     // count takes the first order of its kind when the order in force is not one of them.
@@ -1005,12 +1022,15 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     for (std::uint16_t i = 0; i < 5; ++i)
         base.Add(ddd::kKindMedia, static_cast<std::uint16_t>(i + 1),
                  Media{S(media[i]), static_cast<std::uint8_t>(i == 2 ? 1 : 0), S(deviceMedia[i])});
-    // Punch (0x0155) with its items; item keys 40-42 are their positions in the model's table.
+    // Punch (0x0155) with its items; item keys 40-44 are their positions in the model's table.
+    // Its values are the edges of the page, in the order the finishing maps turn them with the
+    // page; how many holes the punch makes is the device's own (setting 0x1422).
     base.Add(ddd::kKindFeature, 0x0155,
-             Feature{S("Punch"), 1, 1, 0, {40, 41, 42}, {}, {}, 0, S("PUNCH")});
-    base.Add(ddd::kKindItem, 40, Item{S("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0});
-    base.Add(ddd::kKindItem, 41, Item{S("2 Holes"), 0, 0, 0, {}, {}, Value::U16(1), 0});
-    base.Add(ddd::kKindItem, 42, Item{S("3 Holes"), 0, 0, 0, {}, {}, Value::U16(2), 0});
+             Feature{S("Punch"), 1, 1, 0, {40, 41, 42, 43, 44}, {}, {}, 0, S("PUNCH")});
+    const char* const punchEdges[] = {"Off", "Left", "Top", "Right", "Bottom"};
+    for (std::uint16_t k = 0; k < std::size(punchEdges); ++k)
+        base.Add(ddd::kKindItem, static_cast<std::uint16_t>(40 + k),
+                 Item{S(punchEdges[k]), 0, 0, 0, {}, {}, Value::U16(k), 0});
     out.base = base.Build();
 
     ModelWriter m;
@@ -1200,13 +1220,6 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
                                Item{T("Color"), 0, 0, 0, {}, {}, Value::U16(2), 0}});
     m.Add(ddd::kKindFeature, 0x010e,
           Feature{T("Color Mode"), 1, 1, 0, colour, {}, {}, 0, S("COLORMODE")});
-    // Staple (0x0140).
-    const auto staple = items({Item{T("Off"), 0, 0, 0, {}, {}, Value::U16(0), 0},
-                               Item{T("Top Left"), 0, 0, 0, {2, 7}, {}, Value::U16(1), 0},
-                               Item{T("2 at Left"), 0, 0, 0, {2, 7}, {}, Value::U16(2), 0},
-                               Item{T("2 at Top"), 0, 0, 0, {2, 7}, {}, Value::U16(3), 0}});
-    m.Add(ddd::kKindFeature, 0x0140,
-          Feature{T("Staple"), 1, 1, 0, staple, {2}, {}, 0, S("STAPLE")});
     // Output destination (0x010a).
     const auto output = items({Item{T("Center Tray"), 0, 0, 0, {}, {}, Value::U16(0), 0},
                                Item{T("Finisher Tray"), 0, 0, 0, {}, {}, Value::U16(1), 0}});
@@ -1232,12 +1245,12 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
                                     Item{T("JPEG"), 0, 0, 0, {}, {}, Value::U16(2), 0}});
     m.Add(ddd::kKindFeature, 0x014a,
           Feature{T("Image Compression"), 1, 2, 0, compression, {}, {}, 0, S("COMPRESSION")});
-    // Punch lives in the base file; its items get entries 40-42 here.
+    // Punch lives in the base file; its items get entries 40-44 here.
     while (item < 40)
         m.Add(ddd::kKindItem, item, Item{T("Reserved"), 0, 0, 0, {}, {}, Value::U16(0xFFFF), 0}),
             ++item;
     m.AddExternal(ddd::kKindFeature, 0x0155, base.OffsetOf(ddd::kKindFeature, 0x0155));
-    for (std::uint16_t k = 40; k <= 42; ++k)
+    for (std::uint16_t k = 40; k <= 44; ++k)
         m.AddExternal(ddd::kKindItem, k, base.OffsetOf(ddd::kKindItem, k));
 
     // Installable options (kind 3, items of kind 13).

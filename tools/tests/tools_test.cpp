@@ -854,15 +854,30 @@ TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {
 
 // Pages per sheet and stapling on the demo printer: two pages a sheet are stored, and a staple
 // position chosen on the Main page is stored with the position the finisher works with (the
-// user's "Top Left" on a portrait sheet of one page is device position 0x0303).
+// user's "2 at Left" on a portrait sheet of one page is device position 0x0303). Turning the
+// page to landscape keeps the finisher's corner: the user's "Top Left" (device 0x0103) becomes
+// "Top Right" of the turned page, and a punch on the left its top.
 TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
     const Outcome demo = Run(VQDEMO_FILE, {});
     ASSERT_EQ(demo.status, 0) << demo.err;
     const Outcome stapled =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "choose 1018 Top Left\n");
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "choose 1018 2 at Left\n");
     ASSERT_EQ(stapled.status, 0) << stapled.err;
     EXPECT_NE(stapled.out.find("\n320=1\n"), std::string::npos) << stapled.out;
     EXPECT_NE(stapled.out.find("\n326=771\n"), std::string::npos) << stapled.out;
+
+    const Outcome turned =
+        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
+            "choose 1018 Top Left\nchoose 1019 Left\ntab 1\nchoose 1355 Landscape\ntab 0\n");
+    ASSERT_EQ(turned.status, 0) << turned.err;
+    const size_t back = turned.out.find("> tab 0\n");
+    ASSERT_NE(back, std::string::npos) << turned.out;
+    EXPECT_NE(turned.out.find("  1018 ComboBox \"Top Right\" enabled", back), std::string::npos)
+        << turned.out;
+    EXPECT_NE(turned.out.find("  1019 ComboBox \"Top\" enabled", back), std::string::npos)
+        << turned.out;
+    EXPECT_NE(turned.out.find("\n320=4\n"), std::string::npos) << turned.out;
+    EXPECT_NE(turned.out.find("\n326=259\n"), std::string::npos) << turned.out;
 
     const Outcome twoUp =
         Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "tab 1\nchoose 1351 2\n");
