@@ -113,6 +113,18 @@ class Tools : public MachineTest {
         EXPECT_EQ(magic, "P6");
     }
 
+    // Sets up the demo printer "Office Colour" as vqdemo does.
+    void Demo() {
+        const Outcome demo = Run(VQDEMO_FILE, {});
+        ASSERT_EQ(demo.status, 0) << demo.err;
+    }
+    // vqdialog's script run on the demo printer's document or device sheet.
+    Outcome Sheet(const char* kind, const std::string& script, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"sheet", kind, "Office Colour", "-"};
+        args.insert(args.end(), more.begin(), more.end());
+        return Run(VQDIALOG_FILE, args, script);
+    }
+
     // Renders the first sheet of `stream` at 50 dpi into the PNG `png`, read back.
     void Render(const char* render, const std::string& stream, const std::string& png,
                 plat::Picture* picture) {
@@ -512,12 +524,10 @@ namespace {
 // whose DEVMODE vqprint then prints with; Cancel stores nothing; the device sheet's OK stores
 // the printer's settings.
 TEST_F(Tools, TheDialogToolRunsAPrintersOwnSheets) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const std::string job = Root() + "/job.devmode";
 
-    const Outcome document =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, "tab 1\n");
+    const Outcome document = Sheet("document", "tab 1\n", {"--job", job});
     ASSERT_EQ(document.status, 0) << document.err;
     EXPECT_NE(document.out.find("> tab 1\n"), std::string::npos) << document.out;
     EXPECT_NE(document.out.find("> OK\n"), std::string::npos) << document.out;
@@ -533,8 +543,7 @@ TEST_F(Tools, TheDialogToolRunsAPrintersOwnSheets) {
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_NE(printed.out.find("printed "), std::string::npos) << printed.out;
 
-    const Outcome cancelled =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "click 2\n");
+    const Outcome cancelled = Sheet("document", "click 2\n");
     EXPECT_EQ(cancelled.status, 0) << cancelled.err;
     EXPECT_NE(cancelled.out.find("> the sheet closed without storing\n"), std::string::npos)
         << cancelled.out;
@@ -554,12 +563,11 @@ TEST_F(Tools, TheDialogToolRunsAPrintersOwnSheets) {
 // the paper and trays dialog its button opens; the sheet's DEVMODE prints a job whose header
 // and page carry them, and the interpreter renders an A4 page.
 TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const std::string job = Root() + "/main.devmode";
     const Outcome document =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job},
-            "choose 1012 Short Edge\nclick 3855\nchoose 1006 A4\nclick 1092\n");
+        Sheet("document", "choose 1012 Short Edge\nclick 3855\nchoose 1006 A4\nclick 1092\n",
+              {"--job", job});
     ASSERT_EQ(document.status, 0) << document.err;
     EXPECT_NE(document.out.find("\n8=9\n"), std::string::npos) << document.out;
     EXPECT_NE(document.out.find("\n16=3\n"), std::string::npos) << document.out;
@@ -588,8 +596,7 @@ TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
 // with them asks the printer for both sides, and the document sheet closed with OK at once
 // changes nothing of the 2-sided setting.
 TEST_F(Tools, TheModelsConfiguredDefaultsReachTheToolsAndThePrintedJob) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const Outcome settings = Run(VQPRINTER_FILE, {"settings", "Office Colour"});
     ASSERT_EQ(settings.status, 0) << settings.err;
     EXPECT_NE(settings.out.find("\n0x0010\t2\n"), std::string::npos) << settings.out;
@@ -601,7 +608,7 @@ TEST_F(Tools, TheModelsConfiguredDefaultsReachTheToolsAndThePrintedJob) {
     EXPECT_NE(bytes.find("@PJL SET DUPLEX=ON\n"), std::string::npos);
     EXPECT_NE(bytes.find("@PJL COMMENT KVJOBINFO DUPLEXTYPE=DUPLEX"), std::string::npos);
 
-    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "");
+    const Outcome sheet = Sheet("document", "");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find("> OK\n"), std::string::npos) << sheet.out;
     EXPECT_EQ(sheet.out.find("\n16="), std::string::npos) << sheet.out;
@@ -613,11 +620,9 @@ TEST_F(Tools, TheModelsConfiguredDefaultsReachTheToolsAndThePrintedJob) {
 // clear pixels show the field's own background on every row. Choosing the preset "Eco" brings
 // its grayscale and the favorite's position into the settings OK hands back.
 TEST_F(Tools, TheMainPageOffersTheModelsJobTypesAndFavorites) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const std::string picture = Root() + "/favorites.png";
-    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
-                              "picture " + picture + " 1013\nchoose 1013 Eco\n");
+    const Outcome sheet = Sheet("document", "picture " + picture + " 1013\nchoose 1013 Eco\n");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     const std::string& out = sheet.out;
     EXPECT_NE(out.find("1699 ComboBox \"Normal Print\" disabled selected=0 \"Normal Print\" "
@@ -660,10 +665,8 @@ TEST_F(Tools, TheMainPageOffersTheModelsJobTypesAndFavorites) {
 // the button that answered it: OK of the save-favorite dialog with no name tells the name's
 // rule, the dialog stays open, and its Cancel closes it.
 TEST_F(Tools, SheetScriptsShowTheDriversMessages) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
-    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
-                              "click 1355\nclick 1092\nclick 1091\n");
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome sheet = Sheet("document", "click 1355\nclick 1092\nclick 1091\n");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     const size_t message = sheet.out.find(
         "> message \"Printer Settings\": The favorite name\n    Use 1 to 32 "
@@ -677,10 +680,8 @@ TEST_F(Tools, SheetScriptsShowTheDriversMessages) {
 // the Options page, with no port-address library to name the printer behind the port, opens
 // the printer-search wizard, whose Cancel leaves the page as it was.
 TEST_F(Tools, ReadFromDeviceOnTheDemoPrinterOpensThePrinterSearch) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
-    const Outcome sheet = Run(VQDIALOG_FILE, {"sheet", "device", "Office Colour", "-"},
-                              "tab 1\nclick 1749\nclick 2\n");
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome sheet = Sheet("device", "tab 1\nclick 1749\nclick 2\n");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     const size_t wizard = sheet.out.find("> open\n  0 #32770 \"Search Printer\"");
     ASSERT_NE(wizard, std::string::npos) << sheet.out;
@@ -694,8 +695,7 @@ TEST_F(Tools, ReadFromDeviceOnTheDemoPrinterOpensThePrinterSearch) {
 TEST_F(Tools, FourPagesASheetPrintInThePageOrderOfThePaperTab) {
     const char* render = std::getenv("VQ_PCL_RENDER");
     if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     // Each page filled with its own colour.
     const std::string page = Root() + "/four.txt";
     {
@@ -719,8 +719,7 @@ TEST_F(Tools, FourPagesASheetPrintInThePageOrderOfThePaperTab) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const std::string job = Root() + "/four.devmode";
-        const Outcome sheet =
-            Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, c.script);
+        const Outcome sheet = Sheet("document", c.script, {"--job", job});
         ASSERT_EQ(sheet.status, 0) << sheet.err;
         EXPECT_NE(sheet.out.find("\n295=4\n"), std::string::npos) << sheet.out;
         EXPECT_NE(sheet.out.find(c.order), std::string::npos) << sheet.out;
@@ -741,11 +740,9 @@ TEST_F(Tools, FourPagesASheetPrintInThePageOrderOfThePaperTab) {
 // and the printed job's header asks the printer for that many copies; a number beyond the
 // model's most copies is refused and stores nothing.
 TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const std::string job = Root() + "/copies.devmode";
-    const Outcome document = Run(
-        VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job}, "type 1011 3\n");
+    const Outcome document = Sheet("document", "type 1011 3\n", {"--job", job});
     ASSERT_EQ(document.status, 0) << document.err;
     EXPECT_NE(document.out.find("\n12=3\n"), std::string::npos) << document.out;
 
@@ -763,11 +760,9 @@ TEST_F(Tools, CopiesTypedOnTheMainPageReachThePrintedJob) {
 // page begins with that size as a custom media size in millimetres (two real32 values, 200.0
 // and 250.0), which the interpreter renders at that size. The header names no paper for it.
 TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const Outcome device =
-        Run(VQDIALOG_FILE, {"sheet", "device", "Office Colour", "-"},
-            "click 1065\nclick 1565\ntype 1010 200.0\ntype 1011 250.0\nclick 1306\n");
+        Sheet("device", "click 1065\nclick 1565\ntype 1010 200.0\ntype 1011 250.0\nclick 1306\n");
     ASSERT_EQ(device.status, 0) << device.err << device.out;
     EXPECT_NE(device.out.find("> OK\n"), std::string::npos) << device.out;
     {
@@ -787,8 +782,7 @@ TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
 
     const std::string job = Root() + "/custom.devmode";
     const Outcome document =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-", "--job", job},
-            "tab 1\nchoose 1008 Custom1 200 x 250 mm\n");
+        Sheet("document", "tab 1\nchoose 1008 Custom1 200 x 250 mm\n", {"--job", job});
     ASSERT_EQ(document.status, 0) << document.err;
     EXPECT_NE(document.out.find("\n262=262\n"), std::string::npos) << document.out;
 
@@ -815,8 +809,7 @@ TEST_F(Tools, ACustomPaperSavedInTheDeviceSheetPrintsAtItsSize) {
 // What a user types in the watermark dialogs is what OK stores: the name of a new image
 // watermark as typed, and a new text watermark named after the first 32 bytes of its text.
 TEST_F(Tools, TheWatermarkDialogsKeepWhatIsTyped) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    ASSERT_NO_FATAL_FAILURE(Demo());
     const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
     const struct {
         const char* dialog;
@@ -832,8 +825,7 @@ TEST_F(Tools, TheWatermarkDialogsKeepWhatIsTyped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
-        const Outcome sheet =
-            Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "tab 4\n" + c.script);
+        const Outcome sheet = Sheet("document", "tab 4\n" + c.script);
         ASSERT_EQ(sheet.status, 0) << sheet.err;
         for (const std::string& line : c.lines)
             EXPECT_NE(sheet.out.find("\n" + line + "\n"), std::string::npos) << line;
@@ -843,10 +835,9 @@ TEST_F(Tools, TheWatermarkDialogsKeepWhatIsTyped) {
 // The Paper page of the demo printer offers the model's orientations and its zoom: landscape
 // and a zoom by hand of 50 % are stored.
 TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
-    const Outcome document = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
-                                 "tab 1\nchoose 1355 Landscape\ncheck 1184 1\ntype 1010 50\n");
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome document =
+        Sheet("document", "tab 1\nchoose 1355 Landscape\ncheck 1184 1\ntype 1010 50\n");
     ASSERT_EQ(document.status, 0) << document.err;
     EXPECT_NE(document.out.find("\n7=2\n"), std::string::npos) << document.out;
     EXPECT_NE(document.out.find("\n263=50\n"), std::string::npos) << document.out;
@@ -858,17 +849,15 @@ TEST_F(Tools, ThePaperPageOffersOrientationAndZoom) {
 // page to landscape keeps the finisher's corner: the user's "Top Left" (device 0x0103) becomes
 // "Top Right" of the turned page, and a punch on the left its top.
 TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
-    const Outcome stapled =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "choose 1018 2 at Left\n");
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome stapled = Sheet("document", "choose 1018 2 at Left\n");
     ASSERT_EQ(stapled.status, 0) << stapled.err;
     EXPECT_NE(stapled.out.find("\n320=1\n"), std::string::npos) << stapled.out;
     EXPECT_NE(stapled.out.find("\n326=771\n"), std::string::npos) << stapled.out;
 
     const Outcome turned =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
-            "choose 1018 Top Left\nchoose 1019 Left\ntab 1\nchoose 1355 Landscape\ntab 0\n");
+        Sheet("document",
+              "choose 1018 Top Left\nchoose 1019 Left\ntab 1\nchoose 1355 Landscape\ntab 0\n");
     ASSERT_EQ(turned.status, 0) << turned.err;
     const size_t back = turned.out.find("> tab 0\n");
     ASSERT_NE(back, std::string::npos) << turned.out;
@@ -879,8 +868,7 @@ TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
     EXPECT_NE(turned.out.find("\n320=4\n"), std::string::npos) << turned.out;
     EXPECT_NE(turned.out.find("\n326=259\n"), std::string::npos) << turned.out;
 
-    const Outcome twoUp =
-        Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"}, "tab 1\nchoose 1351 2\n");
+    const Outcome twoUp = Sheet("document", "tab 1\nchoose 1351 2\n");
     ASSERT_EQ(twoUp.status, 0) << twoUp.err;
     EXPECT_NE(twoUp.out.find("\n295=2\n"), std::string::npos) << twoUp.out;
 }
@@ -888,10 +876,8 @@ TEST_F(Tools, PagesPerSheetAndStaplingAreStored) {
 // The Image quality page of the demo printer offers the model's qualities and image modes; the
 // photo mode brings its own choice.
 TEST_F(Tools, TheImageQualityPageOffersQualityAndImageMode) {
-    const Outcome demo = Run(VQDEMO_FILE, {});
-    ASSERT_EQ(demo.status, 0) << demo.err;
-    const Outcome document = Run(VQDIALOG_FILE, {"sheet", "document", "Office Colour", "-"},
-                                 "tab 2\nchoose 1080 Fine\nchoose 1093 Photo\n");
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome document = Sheet("document", "tab 2\nchoose 1080 Fine\nchoose 1093 Photo\n");
     ASSERT_EQ(document.status, 0) << document.err;
     EXPECT_NE(
         document.out.find("1224 ComboBox \"Natural\" enabled selected=0 \"Natural\" entries=2"),
