@@ -426,11 +426,16 @@ TEST_F(StampOffers, ALayoutThatFitsGoesOnWithoutABox) {
     const ChangeRequest request{setting::kLayoutGrid, kDdmUint16, &layout};
     EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
     EXPECT_TRUE(plat::MessageBoxCalls().empty());
-    // Four pages at 300 %: the sample names none of the layout settings, so no box is built
-    // and the change stops.
+    // Four pages at 300 %: the warning box names the poster's size, and its OK lets the change
+    // go on.
     SetInt(setting::kZoomPercent, kDdmUint16, 300);
-    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepStop);
-    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(Rule_WarnLayoutPaperFit(window_, &context, &request), kStepGoOn);
+    const auto boxes = plat::MessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].text.rfind(u"Poster Size: 2 x 2 Pages\nThe layout does not fit", 0), 0u)
+        << plat::ToUtf8(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(u"\nZoom: 300"), std::u16string::npos);
 }
 
 // Small models of their own: a zoom whose first two items are its range, and an EMF spooling

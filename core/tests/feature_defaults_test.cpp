@@ -85,6 +85,8 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list
         {0x0127, LONG{1}},       // pages per sheet: one
         {0x0108, LONG{1}},       // page order: "Left to Right", the first of the list
+        {0x0128, LONG{0x0202}},  // a poster of 2 x 2 pages
+        {0x0143, LONG{5}},       // five sheets a signature, its range's third item
         {0x010f, LONG{257}},     // print quality: "Standard"
         // Each colour's density rows (cyan, magenta, yellow, black) reach their fourth cell:
         // the bit of code 0 in the row's byte.

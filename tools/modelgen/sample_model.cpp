@@ -656,6 +656,68 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
          {When(kNupOrder, 4, Value::U16(3), 3)}, {Term{1, kNupOrder, Value::U16(1)}});
     rule(28, pageOrder, 4, "Four pages a sheet or more go right, then down.",
          {When(kNupOrder, 5, Value::U16(3), 3)}, {Term{1, kNupOrder, Value::U16(3)}});
+    // The page layout (321) the renderer imposes: normal pages, a booklet or a poster, listed in
+    // the order of the page layout dialog's buttons. The poster's size and crop marks count only
+    // for a poster, the booklet's direction, signatures, sheets per signature and creep only for
+    // a booklet; the sheets of a signature only where the booklet is split, the creep only while
+    // its correction is on.
+    const auto plain = [](const char* name, Value value) {
+        return Item{S(name), 0, 0, 0, {}, {}, std::move(value), 0};
+    };
+    const auto range = [&](std::uint16_t ddmid, const char* name, std::uint16_t low,
+                           std::uint16_t high, std::uint16_t initial,
+                           std::vector<std::uint16_t> kind7) {
+        m.Add(ddd::kKindFeature, ddmid,
+              Feature{T(name),
+                      6,
+                      3,
+                      0,
+                      items({plain("Lowest", Value::U16(low)), plain("Highest", Value::U16(high)),
+                             plain("Default", Value::U16(initial))}),
+                      std::move(kind7),
+                      {},
+                      0,
+                      Str{}});
+    };
+    const std::vector<Item> onOff{plain("On", Value::Flag(true)), plain("Off", Value::Flag(false))};
+    feature(kPageLayout, "Page Layout", 2, 0,
+            {plain("Normal", Value::U16(0)), plain("Booklet", Value::U16(2)),
+             plain("Poster", Value::U16(1))},
+            {}, "");
+    m.Add(ddd::kKindFeature, kLayoutGrid,
+          Feature{T("Poster Size"),
+                  2,
+                  1,
+                  0,
+                  items({plain("2 x 2 Pages", Value::U16(0x0202)),
+                         plain("3 x 3 Pages", Value::U16(0x0303)),
+                         plain("4 x 4 Pages", Value::U16(0x0404))}),
+                  {29},
+                  {},
+                  0,
+                  Str{}});
+    m.Add(ddd::kKindFeature, kPosterCropMarks,
+          Feature{T("Print Crop Marks"), 1, 2, 0, items(onOff), {29}, {}, 0, Str{}});
+    feature(kBookletDirection, "Booklet Direction", 2, 0,
+            {plain("Left to Right", Value::U16(0)), plain("Right to Left", Value::U16(1))}, {30},
+            "");
+    feature(kSignatureMode, "Signatures", 2, 0,
+            {plain("Whole Booklet", Value::Byte(0)), plain("Sheets per Signature", Value::Byte(2)),
+             plain("Subsets", Value::Byte(1))},
+            {30}, "");
+    range(kSignatureSheets, "Sheets per Signature", 1, 10, 5, {31});
+    m.Add(ddd::kKindFeature, kCreepOn,
+          Feature{T("Creep Correction"), 1, 2, 0, items(onOff), {30}, {}, 0, Str{}});
+    range(kBookletCreep, "Creep", 0, 50, 0, {32});
+    const Term layout{0, 0, Value::None()};
+    rule(29, layout, 1, "Only a poster has a poster size and crop marks.",
+         {When(kPageLayout, 2, Value::U16(1), 3)});
+    rule(30, layout, 1, "Only a booklet has a direction, signatures and creep correction.",
+         {When(kPageLayout, 2, Value::U16(2), 3)});
+    rule(31, layout, 1, "Only a booklet split into signatures or subsets counts their sheets.",
+         {When(kPageLayout, 2, Value::U16(2), 2), When(kSignatureMode, 1, Value::Byte(0), 3)});
+    rule(32, layout, 1, "The creep counts only while its correction is on.",
+         {When(kPageLayout, 2, Value::U16(2), 2), When(kCreepOn, 1, Value::Flag(false), 3)});
 
     // Kind 8: a change into a state from outside it.
     m.Add(ddd::kKindRuleB, 2,

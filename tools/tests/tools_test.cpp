@@ -736,6 +736,82 @@ TEST_F(Tools, FourPagesASheetPrintInThePageOrderOfThePaperTab) {
     }
 }
 
+// The Paper tab's page layout dialog offers a booklet and a poster, each with its own details
+// dimmed for the other. A booklet of four pages prints on both sides of one sheet, the first
+// side carrying the first and last pages, the second the two inner ones; a poster of 2 x 2
+// prints a page over four sheets, its top left quarter on the first and its bottom right on the
+// last.
+TEST_F(Tools, BookletsAndPostersChosenInThePageLayoutDialogPrint) {
+    const char* render = std::getenv("VQ_PCL_RENDER");
+    if (!render || !*render) GTEST_SKIP() << "VQ_PCL_RENDER is not set: no PCL XL interpreter";
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const std::string pages = Root() + "/pages.txt", quarters = Root() + "/quarters.txt";
+    {
+        std::ofstream out(pages);
+        for (const char* colour : {"#ff0000", "#00ff00", "#0000ff", "#000000"})
+            out << "page\nfill " << colour << " M 0 0 L 4800 0 L 4800 6400 L 0 6400 Z\n";
+        std::ofstream(quarters)
+            << "page\nfill #ff0000 M 0 0 L 2400 0 L 2400 3200 L 0 3200 Z\n"
+               "fill #0000ff M 2400 3200 L 4800 3200 L 4800 6400 L 2400 6400 Z\n";
+    }
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255),
+                   black = RGB(0, 0, 0);
+    const auto print = [&](const std::string& job, const std::string& description,
+                           std::vector<plat::Picture>* sides) {
+        const std::string stream = Root() + "/layout.prn";
+        std::string bytes;
+        ASSERT_NO_FATAL_FAILURE(PrintAndDump(job, description, stream, &bytes));
+        ASSERT_EQ(Run(render, {stream, Root() + "/side-%d.png", "20", "png16m"}).status, 0);
+        for (int n = 1; std::filesystem::exists(Root() + "/side-" + std::to_string(n) + ".png");
+             ++n) {
+            sides->emplace_back();
+            ASSERT_TRUE(
+                plat::ReadPng(Root() + "/side-" + std::to_string(n) + ".png", &sides->back()));
+            std::filesystem::remove(Root() + "/side-" + std::to_string(n) + ".png");
+        }
+    };
+
+    const std::string booklet = Root() + "/booklet.devmode";
+    const Outcome chosen =
+        Sheet("document", "tab 1\nclick 1352\nclick 1514\nclick 1092\n", {"--job", booklet});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("\n321=2\n"), std::string::npos) << chosen.out;
+    const size_t dialog = chosen.out.find("> click 1514\n");
+    ASSERT_NE(dialog, std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("  1476 ComboBox \"2 x 2 Pages\" disabled", dialog),
+              std::string::npos)
+        << chosen.out;
+    EXPECT_NE(chosen.out.find("  1496 Button \"&Left to right\" enabled check=1", dialog),
+              std::string::npos)
+        << chosen.out;
+    std::vector<plat::Picture> sides;
+    ASSERT_NO_FATAL_FAILURE(print(booklet, pages, &sides));
+    ASSERT_EQ(sides.size(), 2u);
+    const auto halves = [](const plat::Picture& side) {
+        std::vector<COLORREF> seen{side.At(side.width / 2, side.height / 4),
+                                   side.At(side.width / 2, 3 * side.height / 4)};
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    std::vector<COLORREF> outer{red, black}, inner{green, blue};
+    std::sort(outer.begin(), outer.end());
+    std::sort(inner.begin(), inner.end());
+    EXPECT_EQ(halves(sides[0]), outer);
+    EXPECT_EQ(halves(sides[1]), inner);
+
+    const std::string poster = Root() + "/poster.devmode";
+    const Outcome tiled =
+        Sheet("document", "tab 1\nclick 1352\nclick 1515\nclick 1092\n", {"--job", poster});
+    ASSERT_EQ(tiled.status, 0) << tiled.err;
+    EXPECT_NE(tiled.out.find("\n321=1\n"), std::string::npos) << tiled.out;
+    sides.clear();
+    ASSERT_NO_FATAL_FAILURE(print(poster, quarters, &sides));
+    ASSERT_EQ(sides.size(), 4u);
+    EXPECT_EQ(sides[0].At(sides[0].width / 2, sides[0].height / 2), red);
+    EXPECT_EQ(sides[3].At(sides[3].width / 2, sides[3].height / 2), blue);
+    EXPECT_NE(sides[1].At(sides[1].width / 2, sides[1].height / 2), red);
+}
+
 // Copies typed on the Main page: the model's range lets the number through, the sheet stores it
 // and the printed job's header asks the printer for that many copies; a number beyond the
 // model's most copies is refused and stores nothing.
