@@ -355,7 +355,7 @@ TEST_F(SampleQueries, PjlPresetQueryPictureAndBitmap) {
                              &bitmapSize),
               kDddOk);
     EXPECT_EQ(v1, 64);
-    EXPECT_EQ(bitmapSize, 40u + 12u * 3u);
+    EXPECT_EQ(bitmapSize, 40u + 48u * 3u * 40u);  // 48 x 40 pixels of 24 bits
     Ddd_FreeBlock(bitmap);
     Ddd_FreeRecord(&picture, -1);
     bitmap = Ddd_GetModelBitmap(m(), b(), ddd::kAttrSecondBitmap, &v1, &v2, &bitmapSize);

@@ -1457,7 +1457,20 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
         m.AddExternal(ddd::kKindMedia, k, base.OffsetOf(ddd::kKindMedia, k));
 
     // Pictures, presets, device queries, value arrays, tray map and a data block.
-    m.Add(ddd::kKindBitmap, 1, Bitmap{1, 64, 48, MakeDib(4, 3, 0x80)});
+    // The model's own picture, which the About dialog shows beside its texts: the printer from
+    // the front, a page in its output tray.
+    m.Add(ddd::kKindBitmap, 1,
+          Bitmap{1, 64, 48,
+                 DrawDevicePicture(48, 40,
+                                   {{1, 8, 46, 38, kEdge},
+                                    {2, 9, 45, 37, kBody},
+                                    {7, 2, 34, 9, kEdge},
+                                    {8, 3, 33, 9, kPaper},
+                                    {35, 12, 43, 15, kPanel},
+                                    {5, 22, 42, 22, kEdge},
+                                    {5, 30, 42, 30, kEdge},
+                                    {20, 25, 27, 26, kEdge},
+                                    {20, 33, 27, 34, kEdge}})});
     m.Add(ddd::kKindPicture, 1, Picture{{When(0x010e, 1, Value::U16(2))}, 1, 2, 1});
     m.Add(ddd::kKindItemPicture, 1, ItemPicture{{0x01, 0x02, 0x03, 0x04}});
     AddSampleDevicePictures(m);
