@@ -236,8 +236,6 @@ class Runner {
     std::string* error_;
 };
 
-}  // namespace
-
 // A message box the driver shows is answered with its default button, as a user pressing Enter
 // would; the script's reader sees its caption, text and that answer where it came up.
 void PrintMessageBoxes(std::FILE* out) {
@@ -255,6 +253,8 @@ void PrintMessageBoxes(std::FILE* out) {
         return 0;
     });
 }
+
+}  // namespace
 
 int RunDialogScript(HWND dialog, std::istream& script, std::FILE* out, std::string* error,
                     bool endsWithDialog) {

@@ -430,17 +430,19 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     // page orders of their own (rules 27 and 28).
     {
         std::vector<Item> counts;
-        for (const std::uint16_t count : {1, 2, 4, 8, 16, 32})
+        for (const std::uint16_t count : {1, 2, 4, 8, 16, 32}) {
+            std::vector<std::uint16_t> rules;
+            if (count == 2) rules = {27};
+            if (count > 2) rules = {28};
             counts.push_back(Item{S(std::to_string(count).c_str()),
                                   0,
                                   0,
                                   0,
-                                  count == 1   ? std::vector<std::uint16_t>{}
-                                  : count == 2 ? std::vector<std::uint16_t>{27}
-                                               : std::vector<std::uint16_t>{28},
+                                  std::move(rules),
                                   {},
                                   Value::U16(count),
                                   0});
+        }
         m.Add(ddd::kKindFeature, kNupCount,
               Feature{S("Pages per Sheet"), 2, 1, 0, items(std::move(counts)), {}, {}, 0, {}});
     }
@@ -637,7 +639,6 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     // The page order of several pages a sheet (264): left to right and right to left for two,
     // the four orders of rows and columns for four and more; none for one page a sheet. A new
     // count takes the first order of its kind when the order in force is not one of them.
-    const Term pageOrder{0, 0, Value::None()};
     feature(kNupOrder, "Page Order", 2, 0,
             {Item{T("Left to Right"), 0, 0, 0, {24}, {}, Value::U16(1), 0},
              Item{T("Right to Left"), 0, 0, 0, {24}, {}, Value::U16(2), 0},
@@ -646,15 +647,15 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
              Item{T("Left, then Down"), 0, 0, 0, {25}, {}, Value::U16(5), 0},
              Item{T("Down, then Left"), 0, 0, 0, {25}, {}, Value::U16(6), 0}},
             {26}, "PAGEORDER");
-    rule(24, pageOrder, 6, "This order is for two pages a sheet.",
+    rule(24, always, 6, "This order is for two pages a sheet.",
          {When(kNupCount, 2, Value::U16(2), 1), When(kNupCount, 2, Value::U16(1), 3)});
-    rule(25, pageOrder, 6, "This order is for four pages a sheet or more.",
+    rule(25, always, 6, "This order is for four pages a sheet or more.",
          {When(kNupCount, 5, Value::U16(4), 1), When(kNupCount, 2, Value::U16(1), 3)});
-    rule(26, pageOrder, 1, "One page a sheet has no page order.",
+    rule(26, always, 1, "One page a sheet has no page order.",
          {When(kNupCount, 1, Value::U16(1), 3)});
-    rule(27, pageOrder, 4, "Two pages a sheet go left to right.",
+    rule(27, always, 4, "Two pages a sheet go left to right.",
          {When(kNupOrder, 4, Value::U16(3), 3)}, {Term{1, kNupOrder, Value::U16(1)}});
-    rule(28, pageOrder, 4, "Four pages a sheet or more go right, then down.",
+    rule(28, always, 4, "Four pages a sheet or more go right, then down.",
          {When(kNupOrder, 5, Value::U16(3), 3)}, {Term{1, kNupOrder, Value::U16(3)}});
     // The page layout (321) the renderer imposes: normal pages, a booklet or a poster, listed in
     // the order of the page layout dialog's buttons. The poster's size and crop marks count only
@@ -709,14 +710,13 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
     m.Add(ddd::kKindFeature, kCreepOn,
           Feature{T("Creep Correction"), 1, 2, 0, items(onOff), {30}, {}, 0, Str{}});
     range(kBookletCreep, "Creep", 0, 50, 0, {32});
-    const Term layout{0, 0, Value::None()};
-    rule(29, layout, 1, "Only a poster has a poster size and crop marks.",
+    rule(29, always, 1, "Only a poster has a poster size and crop marks.",
          {When(kPageLayout, 2, Value::U16(1), 3)});
-    rule(30, layout, 1, "Only a booklet has a direction, signatures and creep correction.",
+    rule(30, always, 1, "Only a booklet has a direction, signatures and creep correction.",
          {When(kPageLayout, 2, Value::U16(2), 3)});
-    rule(31, layout, 1, "Only a booklet split into signatures or subsets counts their sheets.",
+    rule(31, always, 1, "Only a booklet split into signatures or subsets counts their sheets.",
          {When(kPageLayout, 2, Value::U16(2), 2), When(kSignatureMode, 1, Value::Byte(0), 3)});
-    rule(32, layout, 1, "The creep counts only while its correction is on.",
+    rule(32, always, 1, "The creep counts only while its correction is on.",
          {When(kPageLayout, 2, Value::U16(2), 2), When(kCreepOn, 1, Value::Flag(false), 3)});
 
     // Kind 8: a change into a state from outside it.
