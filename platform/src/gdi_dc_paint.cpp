@@ -429,11 +429,8 @@ void PaintPicture(HDC dc, const ControlPicture& c) {
         RestoreDC(dc, -1);
         SelectObject(memory, old);
         DeleteDC(memory);
-        return;
     }
-    // A picture with nothing in it yet (one the dialog draws itself) shows as a sunken frame.
-    RECT frame = r;
-    DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+    // A picture static without a picture shows only its background.
 }
 
 // Tabs sit in a row across the top, the selected one raised two pixels and open onto the body.

@@ -239,8 +239,24 @@ BOOL FillBackground(HWND window, HDC dc, HBRUSH brush) {
     return FillRect(dc, &client, brush) ? TRUE : FALSE;
 }
 
-// The frame and caption of a top-level window that has them, around its client area.
+// A child's sunken edge: two pixels for WS_EX_CLIENTEDGE, one for WS_EX_STATICEDGE.
+void PaintChildEdge(HWND window) {
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    const UINT edge = (exStyle & WS_EX_CLIENTEDGE)   ? EDGE_SUNKEN
+                      : (exStyle & WS_EX_STATICEDGE) ? BDR_SUNKENOUTER
+                                                     : 0;
+    RECT r{};
+    if (!edge || !GetClientRect(window, &r)) return;
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    DrawEdge(dc, &r, edge, BF_RECT);
+    ReleaseDC(window, dc);
+}
+
+// The frame and caption of a top-level window that has them, around its client area; a child's
+// edge.
 void PaintFrame(HWND window) {
+    if (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) return PaintChildEdge(window);
     const dc::FrameMargins m = dc::FrameOf(window);
     if (!m.top) return;
     RECT client{};

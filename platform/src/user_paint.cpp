@@ -168,6 +168,11 @@ LRESULT SendPaint(HWND window) {
         invalidations = w->invalidations;
     }
     const LRESULT result = SendMessageW(window, WM_PAINT, 0, 0);
+    // A child's edge lies inside the area its paint covers here, where Windows keeps it in a
+    // non-client ring: it is drawn over the paint, so that the paint cannot hide it.
+    if ((StyleOf(window) & WS_CHILD) &&
+        (GetWindowLongPtrW(window, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)))
+        SendMessageW(window, WM_NCPAINT, 1, 0);
     auto lock = Lock();
     if (Window* w = Find(window)) {
         --w->painting;

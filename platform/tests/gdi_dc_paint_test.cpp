@@ -125,6 +125,10 @@ TEST_F(GdiDcPaint, EachControlShowsItsState) {
     EXPECT_LT(middle, right);
     EXPECT_GE(left, 0);
 
+    // An icon or bitmap static that holds no picture shows its background and nothing else.
+    const plat::ControlPicture empty = Control(plat::ControlKind::Picture, {10, 10, 34, 34}, u"");
+    EXPECT_EQ(Count(Paint(empty), {0, 0, 120, 60}, face), 120 * 60);
+
     // The selected tab stands two pixels higher than the others.
     plat::ControlPicture tabs = Control(plat::ControlKind::Tabs, {0, 0, 120, 60}, u"");
     tabs.items = {u"Paper", u"Finishing"};

@@ -278,6 +278,48 @@ TEST_F(WindowPictures, AProcedureThatNeverPaintsLeavesItsPlaceAsItsParentPainted
     EXPECT_LT(plat::PumpUntilIdle(), 5u);
 }
 
+// A child's WS_EX_CLIENTEDGE is a two-pixel sunken edge and WS_EX_STATICEDGE a one-pixel one,
+// seen around what the child paints; a picture static that holds no picture shows its parent's
+// background alone.
+TEST_F(WindowPictures, AChildsEdgeShowsAroundWhatItPaintsAndAnEmptyPictureShowsNothing) {
+    const auto child = [&](DWORD exStyle, DWORD style, RECT r) {
+        HWND window =
+            CreateWindowExW(exStyle, u"Static", u"", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, page_, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        return window;
+    };
+    for (HWND preview : {child(WS_EX_CLIENTEDGE, SS_LEFT, {10, 10, 60, 60}),
+                         child(WS_EX_STATICEDGE, SS_LEFT, {80, 10, 130, 60})})
+        g_staticProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(preview, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviewProc)));
+    child(0, SS_BITMAP, {150, 10, 200, 60});
+    child(0, SS_ICON, {210, 10, 260, 60});
+    const plat::Picture p = Take();
+    ASSERT_EQ(p.width, 300);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW);
+    const COLORREF light = GetSysColor(COLOR_3DLIGHT), white = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // Client edge: outer then inner ring, dark at the top and left, light at the bottom and right.
+    EXPECT_EQ(p.At(10, 35), shadow);
+    EXPECT_EQ(p.At(11, 35), dark);
+    EXPECT_EQ(p.At(35, 10), shadow);
+    EXPECT_EQ(p.At(35, 11), dark);
+    EXPECT_EQ(p.At(59, 35), white);
+    EXPECT_EQ(p.At(58, 35), light);
+    EXPECT_EQ(p.At(35, 59), white);
+    EXPECT_EQ(p.At(12, 35), kBlue);
+    EXPECT_EQ(p.At(35, 35), kBlue);
+    // Static edge: the outer ring alone.
+    EXPECT_EQ(p.At(80, 35), shadow);
+    EXPECT_EQ(p.At(81, 35), kBlue);
+    EXPECT_EQ(p.At(129, 35), white);
+    EXPECT_EQ(p.At(128, 35), kBlue);
+    for (int x = 150; x < 260; ++x)
+        for (int y = 10; y < 60; ++y)
+            ASSERT_EQ(p.At(x, y), face) << x << "," << y;
+}
+
 TEST_F(WindowPictures, AListsTabStopsPlaceTheColumnsOfItsEntries) {
     plat::SetFontFiles({{u"Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}});
     HWND list = Child(u"ListBox", u"", LBS_USETABSTOPS | LBS_HASSTRINGS, kList, {10, 10, 290, 190});
