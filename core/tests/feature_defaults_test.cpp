@@ -80,6 +80,8 @@ std::map<WORD, Expected> SampleDefaultsInTheUnitedStates() {
         {0x0181, LONG{120}},     // its size, 12 points
         {0x019a, LONG{9}},       // cover paper: A4
         {0x019b, LONG{9}},       // insert paper: A4
+        {0x0184, LONG{1}},       // the bypass tray's paper type: plain, the first medium
+        {0x01c5, LONG{48}},      // the automatic selection's: none, left to the printer
         {0x0504, LONG{1}},       // its bit stays clear, which this setting reads as 1
         {0x0107, LONG{25}},      // zoom: the first item of its range, used only by hand
         {0x0720, LONG{1}},       // the margins' paper: Letter, the first of the list

@@ -407,28 +407,35 @@ TEST_F(Pdevs, ResetBeforeOutputCarriesThePushedDeviceSettingsAndRefusesAnOpenPag
     EXPECT_EQ(Rdr_ResetPdev(newHandle, third), FALSE);
 }
 
-// The sample model's trays are enabled; the auto tray and the bypass need a paper that fits.
+// The sample model's trays are enabled; the auto tray and the bypass need a paper that fits,
+// and the bypass a paper type whose medium the model lets through it (all but labels).
 TEST_F(Pdevs, TraysTheCurrentPaperMayBeFedFrom) {
     DHPDEV handle = Enable();
     ASSERT_NE(handle, nullptr);
     Pdev* pdev = Of(handle);
+    constexpr LONG kPlain = 1, kLabels = 4;
     struct Case {
         WORD tray;
         LONG fits;
+        LONG bypassMedium;
         int expected;
     };
     const Case cases[] = {
-        {0, 0, 1},              // no tray named
-        {7, 0, 0},              // the auto tray and a paper that does not fit
-        {7, 1, 1},  {1, 0, 1},  // a tray the model enables, whatever the paper
-        {4, 0, 0},              // the bypass tray and a paper that does not fit
-        {4, 1, 1},              // the bypass tray, its media allowed
-        {99, 1, 1},             // a tray the model does not know
+        {0, 0, kPlain, 1},                      // no tray named
+        {7, 0, kPlain, 0},                      // the auto tray and a paper that does not fit
+        {7, 1, kPlain, 1},  {1, 0, kPlain, 1},  // a tray the model enables, whatever the paper
+        {4, 0, kPlain, 0},                      // the bypass tray and a paper that does not fit
+        {4, 1, kPlain, 1},                      // the bypass tray, its medium allowed
+        {4, 1, kLabels, 0},                     // labels are not
+        {1, 1, kLabels, 1},                     // which binds the bypass tray alone
+        {99, 1, kPlain, 1},                     // a tray the model does not know
     };
     for (const Case& c : cases) {
+        SetIn(pdev->settings, setting::kMediaOfTray, c.bypassMedium);
         PaperBlock paper{};
         paper.fits = c.fits;
-        EXPECT_EQ(Rdr_CanFeedFromTray(pdev, &paper, c.tray), c.expected) << c.tray << " " << c.fits;
+        EXPECT_EQ(Rdr_CanFeedFromTray(pdev, &paper, c.tray), c.expected)
+            << c.tray << " " << c.fits << " " << c.bypassMedium;
     }
     EXPECT_EQ(Rdr_CanFeedFromTray(pdev, nullptr, 0), 0);
     EXPECT_NE(Rdr_IsModelItemEnabled(pdev, 99, ddd::kPseudoTray), 0);

@@ -17,6 +17,10 @@ namespace {
 
 constexpr std::int32_t kFormat = 0x1600;
 
+// The media of the base file, keyed 1 on; a paper type of 48 names none of them.
+constexpr const char* kSampleMedia[] = {"Plain", "Thick", "Transparency", "Labels", "Recycled"};
+constexpr std::uint16_t kSampleAnyMedia = 48;
+
 Str S(const char* text) {
     return Str::Inline(text);
 }
@@ -959,6 +963,22 @@ std::uint16_t AddSampleJobFeatures(ModelWriter& m, std::uint16_t item, bool dire
     return item;
 }
 // --- end of job types and favorites ---
+
+// The paper types of the bypass tray and of the automatic tray selection, by the keys of the base
+// file's media; the automatic selection's first type leaves the choice to the printer.
+std::uint16_t AddSamplePaperTypeFeatures(ModelWriter& m, std::uint16_t item) {
+    std::vector<std::pair<const char*, Value>> bypass;
+    std::vector<std::pair<const char*, Value>> automatic{
+        {"Not Specified", Value::U16(kSampleAnyMedia)}};
+    for (std::uint16_t k = 1; k <= std::size(kSampleMedia); ++k) {
+        bypass.push_back({kSampleMedia[k - 1], Value::U16(k)});
+        automatic.push_back(bypass.back());
+    }
+    AddInlineFeature(m, &item, setting::kMediaOfTray, "Bypass Paper Type", 2, 1, std::move(bypass));
+    AddInlineFeature(m, &item, setting::kMediaOfJob, "Auto Select Paper Type", 2, 1,
+                     std::move(automatic));
+    return item;
+}
 }  // namespace
 
 SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool directFax) {
@@ -1079,11 +1099,13 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
         font.metrics[1] = static_cast<std::uint8_t>(k >> 8);
         base.Add(ddd::kKindDeviceFont, k, font);
     }
-    const char* media[] = {"Plain", "Thick", "Transparency", "Labels", "Recycled"};
+    // The flag lets a medium feed from the bypass tray for a sheet the driver adds (a cover's
+    // back) and keeps the banner dialog's note away; labels are kept out of it.
     const char* deviceMedia[] = {"PLAIN", "THICK", "TRANSPARENCY", "LABELS", "RECYCLED"};
-    for (std::uint16_t i = 0; i < 5; ++i)
+    for (std::uint16_t i = 0; i < std::size(kSampleMedia); ++i)
         base.Add(ddd::kKindMedia, static_cast<std::uint16_t>(i + 1),
-                 Media{S(media[i]), static_cast<std::uint8_t>(i == 2 ? 1 : 0), S(deviceMedia[i])});
+                 Media{S(kSampleMedia[i]), static_cast<std::uint8_t>(i == 3 ? 0 : 1),
+                       S(deviceMedia[i])});
     // Punch (0x0155) with its items; item keys 40-44 are their positions in the model's table.
     // Its values are the edges of the page, in the order the finishing maps turn them with the
     // page; how many holes the punch makes is the device's own (setting 0x1422).
@@ -1491,8 +1513,9 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
 
     const std::uint16_t nextItem =
         AddSampleConstraints(m, T, pairKey, extra.paperPageFeatures, extra.deviceSheetFeatures);
-    AddSampleJobFeatures(
-        m, AddSampleDensityAndScaleFeatures(m, AddSampleWatermarkFeatures(m, nextItem)), directFax);
+    const std::uint16_t afterScales =
+        AddSampleDensityAndScaleFeatures(m, AddSampleWatermarkFeatures(m, nextItem));
+    AddSampleJobFeatures(m, AddSamplePaperTypeFeatures(m, afterScales), directFax);
     out.model = m.Build();
     return out;
 }

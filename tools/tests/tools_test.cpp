@@ -590,6 +590,47 @@ TEST_F(Tools, TheMainPagesPaperAndDuplexReachThePrintedJob) {
     EXPECT_NEAR(height, 585, 2);
 }
 
+// The Main page's summary names the paper, its source and the paper type that source takes: the
+// automatic selection's type is chosen in the dialog of its button in the paper and trays
+// dialog, and none at first, and the bypass tray's in its own, whose button offers to make the
+// bypass tray the source first.
+TEST_F(Tools, TheMainPagesSummaryNamesThePaperItsSourceAndThePaperTypeOfTheSource) {
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const auto summary = [](const std::string& out) {
+        const std::string control = "\n  3854 Static \"";
+        const size_t at = out.rfind(control);
+        if (at == std::string::npos) return std::string("(no summary)");
+        const size_t from = at + control.size();
+        return out.substr(from, out.find('"', from) - from);
+    };
+    const Outcome automatic = Sheet("document",
+                                    "click 3855\nchoose 1006 A4\nclick 1008\nchoose 3492 Thick\n"
+                                    "click 1092\nclick 1092\n");
+    ASSERT_EQ(automatic.status, 0) << automatic.err;
+    EXPECT_NE(automatic.out.find("  3854 Static \"Letter, Auto Select\" enabled\n"),
+              std::string::npos)
+        << automatic.out;
+    EXPECT_NE(automatic.out.find("  3491 Static \"Auto Select Paper Type(&Q):\" enabled\n"
+                                 "  3492 ComboBox \"Not Specified\" enabled selected=0"),
+              std::string::npos);
+    EXPECT_EQ(summary(automatic.out), "A4, Auto Select(Thick)");
+    EXPECT_NE(automatic.out.find("\n453=2\n"), std::string::npos);
+
+    const Outcome bypass =
+        Sheet("document",
+              "click 3855\nchoose 1006 A4\nclick 2832\nchoose 3464 Labels\nclick 1092\n"
+              "click 1092\n");
+    ASSERT_EQ(bypass.status, 0) << bypass.err;
+    EXPECT_NE(bypass.out.find("> message \"Paper Source\": The bypass tray settings apply when "
+                              "Paper Source is \"Bypass Tray\". Set Paper Source to \"Bypass "
+                              "Tray\" now? [&Yes]\n"),
+              std::string::npos)
+        << bypass.out;
+    EXPECT_EQ(summary(bypass.out), "A4, Bypass Tray(Labels)");
+    EXPECT_NE(bypass.out.find("\n265=4\n"), std::string::npos);
+    EXPECT_NE(bypass.out.find("\n388=4\n"), std::string::npos);
+}
+
 // The demo printer's model is set up 2-sided by default (its VQBASE.cfg: duplex.default=1). The
 // tools that link the driver's code read that configuration beside the printer's interface
 // library, as the library does: the printer's document defaults list Long Edge, a job printed

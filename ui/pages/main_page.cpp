@@ -586,6 +586,9 @@ constexpr PictureData k320Picture = Illustration(Pic_IllustrateSetting320, 1018)
 constexpr PictureData k341Picture = Illustration(Pic_IllustrateSetting341, 1019);
 constexpr PictureData k438Picture = Illustration(Pic_IllustrateSetting438, 3462);
 constexpr PictureData k448Picture = Illustration(Pic_IllustrateSetting448, 1020);
+// Dialog 40's feed picture stands on the dialog's face and takes no clicks.
+constexpr PictureData k438FacePicture = {Pic_IllustrateSetting438,     0, nullptr, 0, 1,
+                                         kPictureBackgroundButtonFace, 0};
 constexpr PictureData kFavoritesPicture = {nullptr, 5350, nullptr, 0, 1, kPictureBackgroundSaved,
                                            1};
 constexpr PictureData kModelLinkPicture = {Pic_ModelPicture2Provider, 0, Pg_LinkPictureProc, 0, 1,
@@ -797,8 +800,25 @@ const SubDialogDescriptor kDialog54Descriptor = {3771, Ui_Dialog54Proc, 54, kNoS
 
 namespace {
 
-constexpr DialogLayout kDialog40Layout = {nullptr, 0, 96050, nullptr, nullptr, 0};
-constexpr DialogLayout kDialog41Layout = {nullptr, 0, 97030, nullptr, nullptr, 0};
+// Dialogs 40 and 41: the settings that apply when the paper source is the bypass tray (value 4)
+// or the automatic selection (value 7), which the Main page's third variant shows in place.
+constexpr DialogItem kDialog40Items[] = {
+    {3464, 1, k388, kControlCombo, nullptr, &kCombo, 3463, 9008, nullptr},
+    {3462, 1, k438, kControlCombo, nullptr, &kCombo, 3461, 9083, nullptr},
+    {3465, 1, k438, kControlPicture, nullptr, &k438FacePicture, kNoStringId, kNoStringId, nullptr},
+};
+constexpr HelpMapEntry kDialog40Help[] = {{3463, 96010}, {3464, 96010}, {3461, 96020},
+                                          {3462, 96020}, {3465, 96020}, {1092, 1520},
+                                          {1091, 1530},  {0, 0}};
+constexpr DialogItem kDialog41Items[] = {
+    {3492, 1, k453, kControlCombo, nullptr, &kCombo, 3491, 9141, nullptr},
+};
+constexpr HelpMapEntry kDialog41Help[] = {
+    {3491, 97010}, {3492, 97010}, {1092, 1520}, {1091, 1530}, {0, 0}};
+constexpr DialogLayout kDialog40Layout = {
+    kDialog40Items, Sht_ItemCount(kDialog40Items), 96050, kDialog40Help, nullptr, 0};
+constexpr DialogLayout kDialog41Layout = {
+    kDialog41Items, Sht_ItemCount(kDialog41Items), 97030, kDialog41Help, nullptr, 0};
 
 constexpr const DialogEntry* kMainSubDialogs[] = {
     &kDialog20Entry, &kDialog35Entry, &kDialog36Entry, &kDialog53Entry, &kDialog40Entry,
