@@ -483,6 +483,18 @@ std::uint16_t AddSampleConstraints(ModelWriter& m, TextFn T, std::uint16_t pairK
                       0,
                       {}});
     }
+    // Whether each target takes its own adjustments (1314) or one set serves all, as at first.
+    m.Add(ddd::kKindFeature, kAdjustPerGroup,
+          Feature{S("Adjustments"),
+                  1,
+                  2,
+                  0,
+                  items({Item{S("Each Object Type"), 0, 0, 0, {}, {}, Value::Flag(true), 0},
+                         Item{S("All Objects Alike"), 0, 0, 0, {}, {}, Value::Flag(false), 0}}),
+                  {},
+                  {},
+                  0,
+                  {}});
     // The colour adjustments: the target (272) they apply to, and brightness, saturation and
     // contrast for each target and in common (274-285), from -100 to 100 around 0.
     choiceList(0x0110, "Adjust",

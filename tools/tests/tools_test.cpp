@@ -631,6 +631,29 @@ TEST_F(Tools, TheMainPagesSummaryNamesThePaperItsSourceAndThePaperTypeOfTheSourc
     EXPECT_NE(bypass.out.find("\n388=4\n"), std::string::npos);
 }
 
+// The colour adjustments of the image quality details serve all objects alike at first, so a
+// brightness typed there is the common one and marks every object class; with each object type
+// on its own, the brightness typed for the chosen target is that target's alone.
+TEST_F(Tools, TheColourAdjustmentsServeAllObjectsOrEachTypeOnItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome alike = Sheet("document", "tab 2\nclick 1087\ntype 1094 20\nclick 1\n");
+    ASSERT_EQ(alike.status, 0) << alike.err;
+    EXPECT_NE(alike.out.find("  1311 Button \"Each object type on its own\" enabled check=0\n"
+                             "  1317 Button \"All objects alike\" enabled check=1\n"),
+              std::string::npos)
+        << alike.out;
+    // The common brightness (274), and the classes it marks: text, graphics and photos.
+    EXPECT_NE(alike.out.find("\n273=7\n274=20\n"), std::string::npos);
+    EXPECT_EQ(alike.out.find("\n1314="), std::string::npos);
+
+    const Outcome own = Sheet(
+        "document", "tab 2\nclick 1087\nclick 1311\nchoose 1098 Graphics\ntype 1094 20\nclick 1\n");
+    ASSERT_EQ(own.status, 0) << own.err;
+    // The graphics' brightness (276), and the graphics class alone.
+    EXPECT_NE(own.out.find("\n273=2\n276=20\n"), std::string::npos) << own.out;
+    EXPECT_NE(own.out.find("\n1314=1\n"), std::string::npos);
+}
+
 // The demo printer's model is set up 2-sided by default (its VQBASE.cfg: duplex.default=1). The
 // tools that link the driver's code read that configuration beside the printer's interface
 // library, as the library does: the printer's document defaults list Long Edge, a job printed
