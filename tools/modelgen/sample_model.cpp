@@ -1175,7 +1175,8 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     // module knows one when it finds it.
     m.SetStrings(ddd::kAttrDeviceConfigText, {S("1.3.6.1.4.1.32473.1.11.93.1.27.35")});
     m.SetStrings(ddd::kAttrVersionModel, {S("P 5000/X-1")});
-    m.SetArray(ddd::kAttrCapabilityWord1, {(1u << 0) | (1u << 2) | extra.word1});  // bits 32 and 34
+    // Bits 32 and 34; bit 51 leaves the paper details' page of settings the model has none of.
+    m.SetArray(ddd::kAttrCapabilityWord1, {(1u << 0) | (1u << 2) | (1u << 19) | extra.word1});
     m.SetNumber(ddd::kAttrSecondBitmap, 1);
     m.SetNumber(ddd::kAttrPaperListMax, 64);
 

@@ -654,6 +654,17 @@ TEST_F(Tools, TheColourAdjustmentsServeAllObjectsOrEachTypeOnItsOwn) {
     EXPECT_NE(own.out.find("\n1314=1\n"), std::string::npos);
 }
 
+// The demo printer's paper details are three pages: its model has none of the settings of the
+// fourth, which it leaves out.
+TEST_F(Tools, ThePaperDetailsOfTheDemoPrinterAreThePagesOfItsSettings) {
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome sheet = Sheet("document", "tab 1\nclick 1354\n");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(sheet.out.find("SysTabControl32 \"\" enabled selected=0 \"Output Size\" entries=3\n"),
+              std::string::npos)
+        << sheet.out;
+}
+
 // The demo printer's model is set up 2-sided by default (its VQBASE.cfg: duplex.default=1). The
 // tools that link the driver's code read that configuration beside the printer's interface
 // library, as the library does: the printer's document defaults list Long Edge, a job printed
