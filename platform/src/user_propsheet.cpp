@@ -74,6 +74,19 @@ std::optional<DialogTemplate> PageTemplate(PageHandle* handle) {
     return LoadDialogTemplate(p->hInstance, p->pszTemplate);
 }
 
+// A page's label: its PSP_USETITLE title, else its template's caption.
+std::u16string PageTitle(PageHandle* handle) {
+    PROPSHEETPAGEW* p = handle->page();
+    if ((p->dwFlags & PSP_USETITLE) && p->pszTitle) {
+        if (!IS_INTRESOURCE(p->pszTitle)) return p->pszTitle;
+        WCHAR buffer[256] = {};
+        LoadStringW(p->hInstance, LOWORD(p->pszTitle), buffer, 256);
+        return buffer;
+    }
+    auto t = PageTemplate(handle);
+    return t ? t->title : u"";
+}
+
 bool CreatePage(Sheet& sheet, int index) {
     PageHandle* handle = sheet.pages[static_cast<size_t>(index)];
     PROPSHEETPAGEW* p = handle->page();
@@ -141,6 +154,9 @@ bool Activate(Sheet& sheet, int index, int direction) {
             EnableWindow(help, (sheet.pages[static_cast<size_t>(index)]->page()->dwFlags &
                                 PSP_HASHELP) != 0);
         if (sheet.tabs) SendMessageW(sheet.tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        // A wizard's title bar reads the label of the page it shows.
+        if (sheet.wizard)
+            SetWindowTextW(sheet.frame, PageTitle(sheet.pages[static_cast<size_t>(index)]).c_str());
         return true;
     }
     return false;
@@ -410,8 +426,11 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     int buttonsY = sheet->pageArea.bottom + (sheet->wizard ? 0 : kTabEdge) + kMargin;
     int height = buttonsY + kButtonHeight + kMargin;
 
+    // A wizard has no caption of its own: its pages' labels take the title bar in turn.
     std::u16string caption =
-        header->pszCaption && !IS_INTRESOURCE(header->pszCaption) ? header->pszCaption : u"";
+        header->pszCaption && !IS_INTRESOURCE(header->pszCaption) && !sheet->wizard
+            ? header->pszCaption
+            : u"";
     if ((header->dwFlags & PSH_PROPTITLE) && !sheet->wizard) caption = PropertiesTitle(caption);
     DialogTemplate frameTemplate;
     frameTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
@@ -437,19 +456,7 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
             pageWidth + 2 * kTabEdge, kTabHeight + pageHeight + 2 * kTabEdge, frame,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PS_TABCONTROL)), nullptr, nullptr);
         for (size_t i = 0; i < sheet->pages.size(); ++i) {
-            PROPSHEETPAGEW* p = sheet->pages[i]->page();
-            std::u16string title;
-            if ((p->dwFlags & PSP_USETITLE) && p->pszTitle) {
-                if (IS_INTRESOURCE(p->pszTitle)) {
-                    WCHAR buffer[256];
-                    LoadStringW(p->hInstance, LOWORD(p->pszTitle), buffer, 256);
-                    title = buffer;
-                } else {
-                    title = p->pszTitle;
-                }
-            } else if (auto t = PageTemplate(sheet->pages[i])) {
-                title = t->title;
-            }
+            std::u16string title = PageTitle(sheet->pages[i]);
             TCITEMW item{TCIF_TEXT, 0, 0, title.data(), 0, 0, 0};
             SendMessageW(sheet->tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
@@ -498,7 +505,9 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
         plat::user::ModalCall call;
         call.kind = plat::user::ModalKind::PropertySheet;
         call.owner = header->hwndParent;
-        call.caption = caption;
+        WCHAR shown[256] = {};
+        GetWindowTextW(frame, shown, 256);
+        call.caption = shown;
         result = RunModal(frame, header->hwndParent, call);
     } else if (IsWindow(frame)) {
         DestroyWindow(frame);

@@ -1030,14 +1030,21 @@ TEST_F(Dialogs, TheSheetsOwnButtonsAndCaptionSpeakTheUsersLanguage) {
     }
 }
 
+// The wizard's title bar reads the label of the page it shows (its template's caption, or its
+// own title), never the sheet's caption.
 TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {
     PROPSHEETPAGEW pages[] = {PageOf(module_, 300, 0), PageOf(module_, 301, 0),
                               PageOf(module_, 302, 0)};
-    PROPSHEETHEADERW header = SheetOf(frame_, pages, 3, PSH_WIZARD);
+    pages[2].dwFlags |= PSP_USETITLE;
+    pages[2].pszTitle = u"Last step";
+    PROPSHEETHEADERW header = SheetOf(frame_, pages, 3, PSH_WIZARD, u"Ignored");
     static std::vector<int> visited;
+    static std::vector<std::u16string> titles;
     visited.clear();
+    titles.clear();
     plat::SetDialogScript([](HWND wizard, const plat::ModalCall&) {
         auto where = [&] {
+            titles.push_back(dlg::Text(wizard));
             HWND current = dlg::CurrentPage(wizard);
             for (int i = 0; i < 3; ++i)
                 if (dlg::Page(wizard, i) == current) return i;
@@ -1070,6 +1077,8 @@ TEST_F(Dialogs, AWizardTravelsAsItsPagesAnswer) {
     });
     EXPECT_EQ(PropertySheetW(&header), 1);
     EXPECT_EQ(visited, (std::vector<int>{0, 1, 1, 0, 2}));
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Step 1", u"Step 2", u"Step 2", u"Step 1",
+                                                   u"Last step"}));
     std::vector<UINT> lastCodes;
     for (size_t i = g_sheetNotes.size() - 2; i < g_sheetNotes.size(); ++i)
         lastCodes.push_back(g_sheetNotes[i].code);
