@@ -513,9 +513,20 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
         colours->clear();
         colours->reserve(static_cast<size_t>(read.right - read.left) *
                          static_cast<size_t>(read.bottom - read.top));
-        for (int y = read.top; y < read.bottom; ++y)
+        const int bytes = canvas.BitsPixel() / 8;
+        for (int y = read.top; y < read.bottom; ++y) {
+            // Rows of 24 or 32 bits are read from their bytes, where the surface holds them whole.
+            const BYTE* run = read.left < read.right && canvas.Run(read.right - 1, y)
+                                  ? canvas.Run(read.left, y)
+                                  : nullptr;
+            if (run) {
+                for (int x = read.left; x < read.right; ++x, run += bytes)
+                    colours->push_back(RGB(run[2], run[1], run[0]));
+                continue;
+            }
             for (int x = read.left; x < read.right; ++x)
                 colours->push_back(canvas.Colour(canvas.Get(x, y)));
+        }
     });
     context->state = kept;
     return found;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "gdi_dc_internal.h"
 #include "gdi_rop.h"
@@ -279,42 +280,47 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                     const bool runs =
                         usesSource && !usesPattern && sw == aw && sh == ah && !mirrorX && !mirrorY;
                     const int bytes = canvas.BitsPixel() / 8;
-                    for (int py = area.top; py < area.bottom; ++py) {
-                        if (BYTE* run = runs && area.left < area.right ? canvas.Run(area.left, py)
-                                                                       : nullptr) {
-                            const int sy = sy0 + (py - top);
-                            if (sy < 0 || sy >= image.height) continue;
-                            for (int px = area.left; px < area.right; ++px, run += bytes) {
-                                const int sx = sx0 + (px - left);
-                                if (sx < 0 || sx >= image.width) continue;
-                                const uint32_t d = run[0] | run[1] << 8 | run[2] << 16;
-                                const uint32_t v =
-                                    Rop3(code, 0, sourceValue(image.At(sx, sy)), d) & 0xFFFFFF;
-                                run[0] = static_cast<BYTE>(v);
-                                run[1] = static_cast<BYTE>(v >> 8);
-                                run[2] = static_cast<BYTE>(v >> 16);
-                                if (bytes == 4) run[3] = 0;
+                    // A clip region is gone through by its rectangles, so that rows keep their
+                    // runs.
+                    for (const RECT& part : canvas.Parts(area))
+                        for (int py = part.top; py < part.bottom; ++py) {
+                            if (BYTE* run = runs && part.left < part.right
+                                                ? canvas.Run(part.left, py)
+                                                : nullptr) {
+                                const int sy = sy0 + (py - top);
+                                if (sy < 0 || sy >= image.height) continue;
+                                for (int px = part.left; px < part.right; ++px, run += bytes) {
+                                    const int sx = sx0 + (px - left);
+                                    if (sx < 0 || sx >= image.width) continue;
+                                    const uint32_t d = run[0] | run[1] << 8 | run[2] << 16;
+                                    const uint32_t v =
+                                        Rop3(code, 0, sourceValue(image.At(sx, sy)), d) & 0xFFFFFF;
+                                    run[0] = static_cast<BYTE>(v);
+                                    run[1] = static_cast<BYTE>(v >> 8);
+                                    run[2] = static_cast<BYTE>(v >> 16);
+                                    if (bytes == 4) run[3] = 0;
+                                }
+                                continue;
                             }
-                            continue;
+                            for (int px = part.left; px < part.right; ++px) {
+                                uint32_t s = 0, p = 0;
+                                if (usesSource) {
+                                    int u = (px - left) * sw / aw, v = (py - top) * sh / ah;
+                                    if (mirrorX) u = sw - 1 - u;
+                                    if (mirrorY) v = sh - 1 - v;
+                                    const int sx = sx0 + u, sy = sy0 + v;
+                                    if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height)
+                                        continue;
+                                    s = sourceValue(image.At(sx, sy));
+                                }
+                                if (usesPattern) {
+                                    if (!brush || brush->style == BS_NULL) continue;
+                                    if (!BrushValue(canvas, context, *brush, px, py, &p)) continue;
+                                }
+                                canvas.Put(px, py,
+                                           Rop3(code, p, s, usesDest ? canvas.Get(px, py) : 0));
+                            }
                         }
-                        for (int px = area.left; px < area.right; ++px) {
-                            uint32_t s = 0, p = 0;
-                            if (usesSource) {
-                                int u = (px - left) * sw / aw, v = (py - top) * sh / ah;
-                                if (mirrorX) u = sw - 1 - u;
-                                if (mirrorY) v = sh - 1 - v;
-                                const int sx = sx0 + u, sy = sy0 + v;
-                                if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height)
-                                    continue;
-                                s = sourceValue(image.At(sx, sy));
-                            }
-                            if (usesPattern) {
-                                if (!brush || brush->style == BS_NULL) continue;
-                                if (!BrushValue(canvas, context, *brush, px, py, &p)) continue;
-                            }
-                            canvas.Put(px, py, Rop3(code, p, s, usesDest ? canvas.Get(px, py) : 0));
-                        }
-                    }
                 })
                ? TRUE
                : FALSE;
@@ -380,6 +386,48 @@ uint32_t Canvas::Get(int x, int y) const {
 
 void Canvas::Put(int x, int y, uint32_t value) {
     if (region_ && !region_->Contains(x, y)) return;
+    PutPixel(x, y, value);
+}
+
+std::vector<RECT> Canvas::Parts(const RECT& r) const {
+    if (!region_) return {r};
+    std::vector<RECT> parts;
+    for (const RECT& rect : region_->Rects()) {
+        const RECT part = Intersect(r, rect);
+        if (part.left < part.right && part.top < part.bottom) parts.push_back(part);
+    }
+    return parts;
+}
+
+void Canvas::Fill(const RECT& r, uint32_t value) {
+    for (const RECT& part : Parts(r))
+        FillPart(part, value);
+}
+
+void Canvas::FillPart(const RECT& r, uint32_t value) {
+    const int bytes = pixels_->bitsPixel / 8;
+    // A plain surface of 24 or 32 bits takes its rows' bytes straight.
+    if (mirrored_ || bytes < 3) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                PutPixel(x, y, value);
+        return;
+    }
+    const int left = std::max<int>(r.left + offset_.x, 0);
+    const int right = std::min<int>(r.right + offset_.x, pixels_->width);
+    const int top = std::max<int>(r.top + offset_.y, 0);
+    const int bottom = std::min<int>(r.bottom + offset_.y, pixels_->height);
+    const BYTE pixel[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), 0};
+    for (int y = top; y < bottom; ++y) {
+        BYTE* p = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y) +
+                  static_cast<size_t>(left) * bytes;
+        for (int x = left; x < right; ++x, p += bytes)
+            std::memcpy(p, pixel, static_cast<size_t>(bytes));
+    }
+}
+
+void Canvas::PutPixel(int x, int y, uint32_t value) {
     x = Column(x), y += offset_.y;
     if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return;
     BYTE* line = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y);
@@ -414,7 +462,7 @@ void Canvas::Put(int x, int y, uint32_t value) {
 }
 
 BYTE* Canvas::Run(int x, int y) {
-    if (mirrored_ || region_ || pixels_->bitsPixel < 24) return nullptr;
+    if (mirrored_ || pixels_->bitsPixel < 24) return nullptr;
     x += offset_.x, y += offset_.y;
     if (x < 0 || y < 0 || x >= pixels_->width || y >= pixels_->height) return nullptr;
     return pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y) +
@@ -553,6 +601,11 @@ bool BrushValue(const Canvas& canvas, const Context& context, const Brush& brush
 void FillWithBrush(Canvas& canvas, const Context& context, const Brush& brush, RECT r, BYTE rop) {
     if (brush.style == BS_NULL) return;
     r = Intersect(r, canvas.Bounds());
+    // The common fill, a solid colour copied, is one value that reads no pixel.
+    if (brush.style == BS_SOLID && rop == (PATCOPY >> 16)) {
+        canvas.Fill(r, canvas.Value(brush.colour) & canvas.Mask());
+        return;
+    }
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             uint32_t p = 0;

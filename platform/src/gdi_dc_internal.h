@@ -148,9 +148,14 @@ class Canvas {
     }
     uint32_t Get(int x, int y) const;
     void Put(int x, int y, uint32_t value);
-    // Where the pixel (x, y) lies in a canvas of 24 or 32 bits that is neither mirrored nor
-    // limited to a region, for a run of pixels written in place; null for any other canvas or
-    // a point outside the surface.
+    // Puts `value` into every pixel of `r` (within the clip) that the region lets through.
+    void Fill(const RECT& r, uint32_t value);
+    // The parts of `r` that the region lets through (its rectangles within `r`), or `r` itself
+    // without a region.
+    std::vector<RECT> Parts(const RECT& r) const;
+    // Where the pixel (x, y) lies in a canvas of 24 or 32 bits that is not mirrored, for a run
+    // of pixels read or written in place within one of Parts and the clip; null for any other
+    // canvas or a point outside the surface.
     BYTE* Run(int x, int y);
     uint32_t Mask() const;
     uint32_t Value(COLORREF colour) const;
@@ -162,6 +167,10 @@ class Canvas {
 
   private:
     int Column(int x) const { return mirrored_ ? mirror_ - (x + offset_.x) : x + offset_.x; }
+    // Put without the region's test.
+    void PutPixel(int x, int y, uint32_t value);
+    // Fill inside one rectangle of the region (or the whole clip).
+    void FillPart(const RECT& r, uint32_t value);
     gdi::BitmapPixels* pixels_;
     std::vector<COLORREF> palette_;
     RECT bounds_;

@@ -368,6 +368,29 @@ TEST_F(PaintModel, ClipRegionsCombineByTheirModes) {
         EXPECT_EQ(ScreenAt(135, 105), kWhite);
     }
 
+    // A blt through a clip of two rectangles inverts each pixel inside once and none outside.
+    {
+        ClearScreen();
+        HDC dc = GetDC(w);
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, 50, 50);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        FillRect(memory, &all, red);
+        SelectClipRgn(dc, a);
+        ASSERT_EQ(ExtSelectClipRgn(dc, b, RGN_XOR), COMPLEXREGION);
+        BitBlt(dc, 0, 0, 50, 50, memory, 0, 0, SRCINVERT);
+        ReleaseDC(w, dc);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        const COLORREF inverted = RGB(0, 255, 255);  // white XOR red
+        EXPECT_EQ(ScreenAt(105, 105), inverted);
+        EXPECT_EQ(ScreenAt(115, 105), kWhite);
+        EXPECT_EQ(ScreenAt(125, 105), inverted);
+        EXPECT_EQ(ScreenAt(105, 115), kWhite);
+        EXPECT_EQ(ScreenAt(135, 105), kWhite);
+    }
+
     // A refused call leaves the clip; SaveDC keeps it and a null region removes it.
     ClearScreen();
     HDC dc = GetDC(w);
