@@ -237,9 +237,18 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
     const bool topDown = h.biHeight < 0;
     const size_t rowBytes = DibRowBytes(copy.width, target);
     int copied = 0;
-    // Neighbouring pixels mostly share a colour: the last match is kept, not searched again.
-    COLORREF matched = 0;
-    uint32_t match = Nearest(matched, table);
+    // A picture's colours come back again and again: each one's match is kept, by the colour,
+    // in a small table, and not searched for again.
+    struct Match {
+        COLORREF colour = CLR_INVALID;
+        uint32_t index = 0;
+    };
+    std::vector<Match> matches(target <= 8 && target != copy.bitsPixel ? 1024 : 0);
+    const auto nearest = [&](COLORREF colour) {
+        Match& m = matches[(colour * 2654435761u) >> 22];
+        if (m.colour != colour) m = {colour, Nearest(colour, table)};
+        return m.index;
+    };
     for (UINT i = 0; i < lines; ++i) {
         const UINT line = start + i;  // scan line of the DIB: 0 is its first row in memory
         if (line >= static_cast<UINT>(copy.height)) break;
@@ -253,8 +262,7 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
             if (target == copy.bitsPixel && target <= 8) {
                 out = value;
             } else if (target <= 8) {
-                if (colour != matched) matched = colour, match = Nearest(colour, table);
-                out = match;
+                out = nearest(colour);
             } else if (target == 16) {
                 out = static_cast<uint32_t>((GetRValue(colour) >> 3) << 10 |
                                             (GetGValue(colour) >> 3) << 5 | GetBValue(colour) >> 3);
