@@ -15,6 +15,8 @@
 namespace plat::dc {
 namespace {
 
+constexpr BYTE kSrcCopy = SRCCOPY >> 16;
+
 size_t RowBytes(const gdi::BitmapPixels& p) {
     return (static_cast<size_t>(p.width) * p.bitsPixel + 15) / 16 * 2;
 }
@@ -292,9 +294,13 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                 for (int px = part.left; px < part.right; ++px, run += bytes) {
                                     const int sx = sx0 + (px - left);
                                     if (sx < 0 || sx >= image.width) continue;
-                                    const uint32_t d = run[0] | run[1] << 8 | run[2] << 16;
+                                    const uint32_t s = sourceValue(image.At(sx, sy));
                                     const uint32_t v =
-                                        Rop3(code, 0, sourceValue(image.At(sx, sy)), d) & 0xFFFFFF;
+                                        code == kSrcCopy
+                                            ? s
+                                            : Rop3(code, 0, s,
+                                                   run[0] | run[1] << 8 | run[2] << 16) &
+                                                  0xFFFFFF;
                                     run[0] = static_cast<BYTE>(v);
                                     run[1] = static_cast<BYTE>(v >> 8);
                                     run[2] = static_cast<BYTE>(v >> 16);
@@ -604,6 +610,25 @@ void FillWithBrush(Canvas& canvas, const Context& context, const Brush& brush, R
     // The common fill, a solid colour copied, is one value that reads no pixel.
     if (brush.style == BS_SOLID && rop == (PATCOPY >> 16)) {
         canvas.Fill(r, canvas.Value(brush.colour) & canvas.Mask());
+        return;
+    }
+    // Any other operation with a solid colour goes along the rows of a surface of 24 or 32 bits
+    // in place, the clip region by its rectangles.
+    if (brush.style == BS_SOLID && canvas.Run(r.left, r.top)) {
+        const uint32_t p = canvas.Value(brush.colour);
+        const int bytes = canvas.BitsPixel() / 8;
+        for (const RECT& part : canvas.Parts(r))
+            for (int y = part.top; y < part.bottom; ++y) {
+                BYTE* run = canvas.Run(part.left, y);
+                for (int x = part.left; run && x < part.right; ++x, run += bytes) {
+                    const uint32_t d = run[0] | run[1] << 8 | run[2] << 16;
+                    const uint32_t v = Rop3(rop, p, 0, d) & 0xFFFFFF;
+                    run[0] = static_cast<BYTE>(v);
+                    run[1] = static_cast<BYTE>(v >> 8);
+                    run[2] = static_cast<BYTE>(v >> 16);
+                    if (bytes == 4) run[3] = 0;
+                }
+            }
         return;
     }
     for (int y = r.top; y < r.bottom; ++y)
