@@ -368,7 +368,7 @@ TEST_F(PaintModel, ClipRegionsCombineByTheirModes) {
         EXPECT_EQ(ScreenAt(135, 105), kWhite);
     }
 
-    // A blt through a clip of two rectangles inverts each pixel inside once and none outside.
+    // A blt through a clip of two rectangles combines each pixel inside once and none outside,
     {
         ClearScreen();
         HDC dc = GetDC(w);
@@ -379,14 +379,15 @@ TEST_F(PaintModel, ClipRegionsCombineByTheirModes) {
         SelectClipRgn(dc, a);
         ASSERT_EQ(ExtSelectClipRgn(dc, b, RGN_XOR), COMPLEXREGION);
         BitBlt(dc, 0, 0, 50, 50, memory, 0, 0, SRCINVERT);
+        // and an inversion of the destination through the same clip turns it back to red
+        PatBlt(dc, 0, 0, 50, 50, DSTINVERT);
         ReleaseDC(w, dc);
         SelectObject(memory, old);
         DeleteObject(bitmap);
         DeleteDC(memory);
-        const COLORREF inverted = RGB(0, 255, 255);  // white XOR red
-        EXPECT_EQ(ScreenAt(105, 105), inverted);
+        EXPECT_EQ(ScreenAt(105, 105), kRed);  // white XOR red, inverted
         EXPECT_EQ(ScreenAt(115, 105), kWhite);
-        EXPECT_EQ(ScreenAt(125, 105), inverted);
+        EXPECT_EQ(ScreenAt(125, 105), kRed);
         EXPECT_EQ(ScreenAt(105, 115), kWhite);
         EXPECT_EQ(ScreenAt(135, 105), kWhite);
     }
