@@ -89,7 +89,7 @@ TEST_F(SampleQueries, HeaderAttributesAndStrings) {
 TEST_F(SampleQueries, CapabilityBits) {
     DWORD words[2] = {};
     EXPECT_EQ(Ddd_GetCapabilityBits(m(), words), 1);
-    EXPECT_EQ(words[0], (1u << 4) | (1u << 18) | (1u << 22) | (1u << 29));
+    EXPECT_EQ(words[0], (1u << 4) | (1u << 18) | (1u << 22) | (1u << 24) | (1u << 29));
     EXPECT_EQ(words[1], (1u << 19) | 0b101u);          // bits 51, 34 and 32
     EXPECT_EQ(Ddd_HasCapability(m(), 0xFFFF0012), 1);  // bit 18
     EXPECT_EQ(Ddd_HasCapability(m(), 0xFFFF0020), 1);  // bit 0 of word 1

@@ -1159,10 +1159,11 @@ SampleModel BuildSampleModel(bool resourceTexts, SampleCapabilities extra, bool 
     }
     m.SetNumber(ddd::kAttrFaxFactorA, 2);
     m.SetNumber(ddd::kAttrFaxFactorB, 1);
+    // Bit 24: a job owned by the login user shows that name, read-only, on the Account page.
     // Bit 29: the printer takes TrueType glyphs that carry their own horizontal metrics, so a
     // downloaded font's header needs no "hhea" or "hmtx".
     m.SetNumber(ddd::kAttrCapabilityWord0,
-                (1u << 4) | (1u << 18) | (1u << 22) | (1u << 29) | extra.word0);
+                (1u << 4) | (1u << 18) | (1u << 22) | (1u << 24) | (1u << 29) | extra.word0);
     m.SetStrings(ddd::kAttrOpenDocument, {S("P5000X1.htm")});
     m.SetStrings(ddd::kAttrRegistryKeyPath, {S("Software\\VQ\\P 5000_X-1\\")});
     m.SetStrings(ddd::kAttrVersionTitle, {S("P 5000/X-1 Printer Driver")});

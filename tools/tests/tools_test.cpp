@@ -665,6 +665,23 @@ TEST_F(Tools, ThePaperDetailsOfTheDemoPrinterAreThePagesOfItsSettings) {
         << sheet.out;
 }
 
+// The demo printer's jobs belong to the login user at first: the Account page shows that name,
+// read only, under its label, and a password field beside it.
+TEST_F(Tools, TheAccountPageShowsTheLoginUserAsTheJobsOwner) {
+    ASSERT_NO_FATAL_FAILURE(Demo());
+    const Outcome sheet = Sheet("device", "");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(sheet.out.find("  1061 ComboBox \"Login User Name\" enabled selected=0"),
+              std::string::npos)
+        << sheet.out;
+    const std::string name = "  1299 Static \"&User name:\" enabled\n  1343 Edit \"";
+    const size_t at = sheet.out.find(name);
+    ASSERT_NE(at, std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out[at + name.size()], '"') << "the login user's name is shown";
+    EXPECT_NE(sheet.out.find("  1300 Static \"&Password:\" enabled\n  1347 Edit"),
+              std::string::npos);
+}
+
 // The demo printer's model is set up 2-sided by default (its VQBASE.cfg: duplex.default=1). The
 // tools that link the driver's code read that configuration beside the printer's interface
 // library, as the library does: the printer's document defaults list Long Edge, a job printed
