@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "gdi_dc_internal.h"
 #include "gdi_rop.h"
@@ -19,6 +18,17 @@ constexpr BYTE kSrcCopy = SRCCOPY >> 16;
 
 size_t RowBytes(const gdi::BitmapPixels& p) {
     return (static_cast<size_t>(p.width) * p.bitsPixel + 15) / 16 * 2;
+}
+
+// A pixel of a 24- or 32-bit surface, blue first; a 32-bit one's fourth byte is kept 0.
+uint32_t LoadPixel(const BYTE* p) {
+    return p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16;
+}
+void StorePixel(BYTE* p, int bytes, uint32_t value) {
+    p[0] = static_cast<BYTE>(value);
+    p[1] = static_cast<BYTE>(value >> 8);
+    p[2] = static_cast<BYTE>(value >> 16);
+    if (bytes == 4) p[3] = 0;
 }
 
 int Distance(COLORREF a, COLORREF b) {
@@ -295,16 +305,10 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                     const int sx = sx0 + (px - left);
                                     if (sx < 0 || sx >= image.width) continue;
                                     const uint32_t s = sourceValue(image.At(sx, sy));
-                                    const uint32_t v =
-                                        code == kSrcCopy
-                                            ? s
-                                            : Rop3(code, 0, s,
-                                                   run[0] | run[1] << 8 | run[2] << 16) &
-                                                  0xFFFFFF;
-                                    run[0] = static_cast<BYTE>(v);
-                                    run[1] = static_cast<BYTE>(v >> 8);
-                                    run[2] = static_cast<BYTE>(v >> 16);
-                                    if (bytes == 4) run[3] = 0;
+                                    StorePixel(run, bytes,
+                                               code == kSrcCopy
+                                                   ? s
+                                                   : Rop3(code, 0, s, LoadPixel(run)) & 0xFFFFFF);
                                 }
                                 continue;
                             }
@@ -383,10 +387,8 @@ uint32_t Canvas::Get(int x, int y) const {
             return line[bit / 8];
         case 16:
             return line[bit / 8] | static_cast<uint32_t>(line[bit / 8 + 1]) << 8;
-        default: {
-            const BYTE* p = line + bit / 8;
-            return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
-        }
+        default:
+            return LoadPixel(line + bit / 8);
     }
 }
 
@@ -423,13 +425,11 @@ void Canvas::FillPart(const RECT& r, uint32_t value) {
     const int right = std::min<int>(r.right + offset_.x, pixels_->width);
     const int top = std::max<int>(r.top + offset_.y, 0);
     const int bottom = std::min<int>(r.bottom + offset_.y, pixels_->height);
-    const BYTE pixel[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
-                           static_cast<BYTE>(value >> 16), 0};
     for (int y = top; y < bottom; ++y) {
         BYTE* p = pixels_->bits.data() + RowBytes(*pixels_) * static_cast<size_t>(y) +
                   static_cast<size_t>(left) * bytes;
         for (int x = left; x < right; ++x, p += bytes)
-            std::memcpy(p, pixel, static_cast<size_t>(bytes));
+            StorePixel(p, bytes, value);
     }
 }
 
@@ -457,13 +457,8 @@ void Canvas::PutPixel(int x, int y, uint32_t value) {
             line[bit / 8] = static_cast<BYTE>(value);
             line[bit / 8 + 1] = static_cast<BYTE>(value >> 8);
             break;
-        default: {
-            BYTE* p = line + bit / 8;
-            p[0] = static_cast<BYTE>(value);
-            p[1] = static_cast<BYTE>(value >> 8);
-            p[2] = static_cast<BYTE>(value >> 16);
-            if (pixels_->bitsPixel == 32) p[3] = 0;
-        }
+        default:
+            StorePixel(line + bit / 8, pixels_->bitsPixel / 8, value);
     }
 }
 
@@ -620,14 +615,8 @@ void FillWithBrush(Canvas& canvas, const Context& context, const Brush& brush, R
         for (const RECT& part : canvas.Parts(r))
             for (int y = part.top; y < part.bottom; ++y) {
                 BYTE* run = canvas.Run(part.left, y);
-                for (int x = part.left; run && x < part.right; ++x, run += bytes) {
-                    const uint32_t d = run[0] | run[1] << 8 | run[2] << 16;
-                    const uint32_t v = Rop3(rop, p, 0, d) & 0xFFFFFF;
-                    run[0] = static_cast<BYTE>(v);
-                    run[1] = static_cast<BYTE>(v >> 8);
-                    run[2] = static_cast<BYTE>(v >> 16);
-                    if (bytes == 4) run[3] = 0;
-                }
+                for (int x = part.left; run && x < part.right; ++x, run += bytes)
+                    StorePixel(run, bytes, Rop3(rop, p, 0, LoadPixel(run)) & 0xFFFFFF);
             }
         return;
     }
