@@ -505,9 +505,8 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
         plat::user::ModalCall call;
         call.kind = plat::user::ModalKind::PropertySheet;
         call.owner = header->hwndParent;
-        WCHAR shown[256] = {};
-        GetWindowTextW(frame, shown, 256);
-        call.caption = shown;
+        call.caption =
+            sheet->wizard ? PageTitle(sheet->pages[static_cast<size_t>(sheet->current)]) : caption;
         result = RunModal(frame, header->hwndParent, call);
     } else if (IsWindow(frame)) {
         DestroyWindow(frame);
