@@ -803,15 +803,15 @@ namespace {
 // Dialogs 40 and 41: the settings that apply when the paper source is the bypass tray (value 4)
 // or the automatic selection (value 7), which the Main page's third variant shows in place.
 constexpr DialogItem kDialog40Items[] = {
-    {3464, 1, k388, kControlCombo, nullptr, &kCombo, 3463, 9008, nullptr},
-    {3462, 1, k438, kControlCombo, nullptr, &kCombo, 3461, 9083, nullptr},
-    {3465, 1, k438, kControlPicture, nullptr, &k438FacePicture, kNoStringId, kNoStringId, nullptr},
+    {3464, 1, k388, kCombo_, nullptr, &kCombo, 3463, 9008, nullptr},
+    {3462, 1, k438, kCombo_, nullptr, &kCombo, 3461, 9083, nullptr},
+    {3465, 1, k438, kPicture, nullptr, &k438FacePicture, kNoStringId, kNoStringId, nullptr},
 };
 constexpr HelpMapEntry kDialog40Help[] = {{3463, 96010}, {3464, 96010}, {3461, 96020},
                                           {3462, 96020}, {3465, 96020}, {1092, 1520},
                                           {1091, 1530},  {0, 0}};
 constexpr DialogItem kDialog41Items[] = {
-    {3492, 1, k453, kControlCombo, nullptr, &kCombo, 3491, 9141, nullptr},
+    {3492, 1, k453, kCombo_, nullptr, &kCombo, 3491, 9141, nullptr},
 };
 constexpr HelpMapEntry kDialog41Help[] = {
     {3491, 97010}, {3492, 97010}, {1092, 1520}, {1091, 1530}, {0, 0}};
