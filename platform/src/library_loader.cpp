@@ -673,8 +673,27 @@ void ResetModules() {
     ForgetWatches();
 }
 
+// On Windows a process's exit first stops its other threads, so none of them can unload a
+// library whose code the exit is about to run: its statics' destructors, and what they call.
+// Here the other threads run on through the exit, and a thread that ends by freeing its library
+// would unmap it under the exit's feet. So from the exit's start no code library is unmapped; the
+// host releases them with the process. An exit begins by destroying the exiting thread's own
+// thread-locals, before any static: this one belongs to the thread that loaded the layer, the
+// program's main thread.
+bool g_exiting = false;  // under the loader lock
+struct ExitMark {
+    ~ExitMark() {
+        std::lock_guard lock(g_loaderLock);
+        g_exiting = true;
+    }
+};
+thread_local ExitMark t_exitMark;
+
 struct Registrar {
-    Registrar() { RegisterReset(ResetModules); }
+    Registrar() {
+        RegisterReset(ResetModules);
+        (void)&t_exitMark;
+    }
 } g_registrar;
 
 }  // namespace
@@ -782,6 +801,7 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
         return FALSE;
     }
     if (--m->refs > 0) return TRUE;
+    if (m->dl && plat::g_exiting) return TRUE;
     // The library still answers GetModuleFileNameW while it detaches.
     plat::Unload(m, module, nullptr);
     plat::g_modules.erase(reinterpret_cast<uintptr_t>(module));

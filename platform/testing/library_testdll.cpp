@@ -1,9 +1,26 @@
 // The small code library the loader tests install and load: it logs its DllMain
 // notifications, exports one entry and a dialog procedure (which vqdialog's tests run a
-// template with), and carries a string table of its own.
+// template with), holds the process's exit in its own code on request, and carries a string
+// table of its own.
 #include <windows.h>
 
 #include "library_testlog.h"
+
+namespace {
+
+// A static whose destructor, run by the process's exit, lets another thread go on and waits for
+// that thread to end: the exit stays in this library's code meanwhile.
+struct ExitHold {
+    HANDLE go = nullptr;
+    HANDLE thread = nullptr;
+    ~ExitHold() {
+        if (!go) return;
+        SetEvent(go);
+        WaitForSingleObject(thread, INFINITE);
+    }
+};
+
+}  // namespace
 
 extern "C" {
 
@@ -31,5 +48,11 @@ __attribute__((visibility("default"))) INT_PTR CALLBACK TestDll_DialogProc(HWND 
         return TRUE;
     }
     return FALSE;
+}
+
+__attribute__((visibility("default"))) void TestDll_HoldExit(HANDLE go, HANDLE thread) {
+    static ExitHold hold;
+    hold.go = go;
+    hold.thread = thread;
 }
 }

@@ -3,6 +3,7 @@
 // missing files, files that are not libraries and missing exports.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -301,6 +302,36 @@ TEST_F(LibraryLoading, ResetTellsLoadedLibrariesTheProcessEnds) {
     ASSERT_EQ(TestLog_Count(), 2);
     EXPECT_EQ(TestLog_Reason(1), DWORD{DLL_PROCESS_DETACH});
     EXPECT_FALSE(FreeLibrary(module));
+}
+
+// Frees the library when told to, and ends as a library's closing thread does.
+struct Freeing {
+    HMODULE module;
+    HANDLE go;
+};
+DWORD WINAPI FreeWhenTold(LPVOID parameter) {
+    const auto* f = static_cast<const Freeing*>(parameter);
+    WaitForSingleObject(f->go, INFINITE);
+    FreeLibraryAndExitThread(f->module, 0);
+}
+
+// Hands the test library's last reference to a thread that frees it once the process's exit
+// is in the library's code (a static's destructor, waiting for that thread), and exits.
+[[noreturn]] void ExitWhileAThreadFreesTheLibrary() {
+    HMODULE module = LoadLibraryW(kDll.c_str());
+    using Hold = void (*)(HANDLE, HANDLE);
+    auto hold = reinterpret_cast<Hold>(GetProcAddress(module, "TestDll_HoldExit"));
+    Freeing freeing{module, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(nullptr, 0, FreeWhenTold, &freeing, 0, nullptr);
+    if (!hold || !freeing.go || !thread) std::_Exit(2);
+    hold(freeing.go, thread);
+    std::exit(0);
+}
+
+// The library stays for the exit, which ends the process as it would on Windows, where the exit
+// stops the thread first.
+TEST_F(LibraryLoading, ALibraryFreedDuringTheProcesssExitStaysForTheExit) {
+    EXPECT_EXIT(ExitWhileAThreadFreesTheLibrary(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
