@@ -188,7 +188,7 @@ struct SourceImage {
     std::vector<COLORREF> colours;  // those of part, or 0 and 1 when mono
     COLORREF background = 0;
 
-    COLORREF At(int x, int y) const {
+    const COLORREF& At(int x, int y) const {
         const auto row = static_cast<size_t>(y - part.top);
         return colours[row * static_cast<size_t>(part.right - part.left) +
                        static_cast<size_t>(x - part.left)];
@@ -288,29 +288,43 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                         return lastValue;
                     };
                     // A picture copied or combined at its own size onto a plain colour surface
-                    // goes a row at a time, straight into the row's bytes.
+                    // goes a row at a time, straight into the row's bytes; so does an operation
+                    // on the surface alone.
                     const bool runs =
-                        usesSource && !usesPattern && sw == aw && sh == ah && !mirrorX && !mirrorY;
+                        !usesPattern &&
+                        (!usesSource || (sw == aw && sh == ah && !mirrorX && !mirrorY));
                     const int bytes = canvas.BitsPixel() / 8;
                     // A clip region is gone through by its rectangles, so that rows keep their
                     // runs.
                     for (const RECT& part : canvas.Parts(area))
                         for (int py = part.top; py < part.bottom; ++py) {
-                            if (BYTE* run = runs && part.left < part.right
-                                                ? canvas.Run(part.left, py)
-                                                : nullptr) {
+                            if (runs && !usesSource) {
+                                if (BYTE* run = part.left < part.right ? canvas.Run(part.left, py)
+                                                                       : nullptr) {
+                                    for (int px = part.left; px < part.right; ++px, run += bytes)
+                                        StorePixel(run, bytes,
+                                                   Rop3(code, 0, 0, LoadPixel(run)) & 0xFFFFFF);
+                                    continue;
+                                }
+                            } else if (runs) {
                                 const int sy = sy0 + (py - top);
                                 if (sy < 0 || sy >= image.height) continue;
-                                for (int px = part.left; px < part.right; ++px, run += bytes) {
-                                    const int sx = sx0 + (px - left);
-                                    if (sx < 0 || sx >= image.width) continue;
-                                    const uint32_t s = sourceValue(image.At(sx, sy));
-                                    StorePixel(run, bytes,
-                                               code == kSrcCopy
-                                                   ? s
-                                                   : Rop3(code, 0, s, LoadPixel(run)) & 0xFFFFFF);
+                                // The row's columns the source covers.
+                                const int from = std::max<int>(part.left, left - sx0);
+                                const int to = std::min<int>(part.right, left - sx0 + image.width);
+                                if (from >= to) continue;
+                                if (BYTE* run = canvas.Run(from, py)) {
+                                    const COLORREF* source = &image.At(sx0 + (from - left), sy);
+                                    for (int px = from; px < to; ++px, run += bytes) {
+                                        const uint32_t s = sourceValue(*source++);
+                                        StorePixel(
+                                            run, bytes,
+                                            code == kSrcCopy
+                                                ? s
+                                                : Rop3(code, 0, s, LoadPixel(run)) & 0xFFFFFF);
+                                    }
+                                    continue;
                                 }
-                                continue;
                             }
                             for (int px = part.left; px < part.right; ++px) {
                                 uint32_t s = 0, p = 0;
