@@ -3,11 +3,16 @@
 // one benchmark at the same time never share a root or remove each other's.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "plat/machine.h"
 
@@ -37,3 +42,23 @@ class BenchRoot {
   private:
     std::string path_;
 };
+
+// Waits until the folder `host` and every file in it have stood unchanged for longer than a
+// change may go unseen by a file's marks (two seconds), as an installed driver's files have:
+// only then may what is kept of them be vouched for by their marks, and not read again.
+inline void LetTheFolderSettle(const std::string& host) {
+    using namespace std::chrono;
+    const auto changed = [](const std::filesystem::path& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) return system_clock::time_point();
+        const auto at = [](const timespec& t) {
+            return system_clock::time_point(seconds(t.tv_sec) + nanoseconds(t.tv_nsec));
+        };
+        return std::max(at(st.st_ctim), at(st.st_mtim));
+    };
+    auto last = changed(host);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(host, ec))
+        last = std::max(last, changed(entry.path()));
+    std::this_thread::sleep_until(last + milliseconds(2100));
+}

@@ -75,6 +75,8 @@ struct Machine {
                 GetProcAddress(library, "DrvDocumentProperties"));
         resources =
             LoadLibraryExW((folder + u"vqprnres.xrs").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        std::string host;
+        if (plat::MapPath(folder, &host, &error)) LetTheFolderSettle(host);
     }
 };
 

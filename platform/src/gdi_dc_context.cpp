@@ -510,9 +510,9 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
         if (bitsPixel) *bitsPixel = canvas.BitsPixel();
         RECT read{0, 0, *width, *height};
         if (part) *part = read = Intersect(*part, read);
-        colours->clear();
-        colours->reserve(static_cast<size_t>(read.right - read.left) *
-                         static_cast<size_t>(read.bottom - read.top));
+        colours->resize(static_cast<size_t>(std::max<LONG>(read.right - read.left, 0)) *
+                        static_cast<size_t>(std::max<LONG>(read.bottom - read.top, 0)));
+        COLORREF* out = colours->data();
         const int bytes = canvas.BitsPixel() / 8;
         for (int y = read.top; y < read.bottom; ++y) {
             // Rows of 24 or 32 bits are read from their bytes, where the surface holds them whole.
@@ -521,11 +521,11 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
                                   : nullptr;
             if (run) {
                 for (int x = read.left; x < read.right; ++x, run += bytes)
-                    colours->push_back(RGB(run[2], run[1], run[0]));
+                    *out++ = RGB(run[2], run[1], run[0]);
                 continue;
             }
             for (int x = read.left; x < read.right; ++x)
-                colours->push_back(canvas.Colour(canvas.Get(x, y)));
+                *out++ = canvas.Colour(canvas.Get(x, y));
         }
     });
     context->state = kept;

@@ -234,6 +234,27 @@ uint32_t SourceValue(const Canvas& canvas, const Context& dest, const SourceImag
     return canvas.Value(pixel);
 }
 
+// Calls `rows` with the raster operation `code` of a pattern-free blt as a function of a
+// source and a destination value of a surface of 24 or 32 bits: the common ones spelt out, so
+// that a row's loop carries no choice of its own.
+template <class Rows>
+void WithOperation(BYTE code, const Rows& rows) {
+    switch (code) {
+        case kSrcCopy:
+            return rows([](uint32_t s, uint32_t) { return s; });
+        case 0x88:  // SRCAND
+            return rows([](uint32_t s, uint32_t d) { return s & d; });
+        case 0xEE:  // SRCPAINT
+            return rows([](uint32_t s, uint32_t d) { return s | d; });
+        case 0x66:  // SRCINVERT
+            return rows([](uint32_t s, uint32_t d) { return s ^ d; });
+        case 0x55:  // DSTINVERT
+            return rows([](uint32_t, uint32_t d) { return ~d & 0xFFFFFF; });
+        default:
+            return rows([code](uint32_t s, uint32_t d) { return Rop3(code, 0, s, d) & 0xFFFFFF; });
+    }
+}
+
 // One blt, stretched by nearest pixels when the sizes differ; a negative size mirrors.
 BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys, int ws, int hs,
          DWORD rop) {
@@ -301,9 +322,11 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                             if (runs && !usesSource) {
                                 if (BYTE* run = part.left < part.right ? canvas.Run(part.left, py)
                                                                        : nullptr) {
-                                    for (int px = part.left; px < part.right; ++px, run += bytes)
-                                        StorePixel(run, bytes,
-                                                   Rop3(code, 0, 0, LoadPixel(run)) & 0xFFFFFF);
+                                    WithOperation(code, [&](auto op) {
+                                        for (int px = part.left; px < part.right;
+                                             ++px, run += bytes)
+                                            StorePixel(run, bytes, op(0, LoadPixel(run)));
+                                    });
                                     continue;
                                 }
                             } else if (runs) {
@@ -315,14 +338,20 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                 if (from >= to) continue;
                                 if (BYTE* run = canvas.Run(from, py)) {
                                     const COLORREF* source = &image.At(sx0 + (from - left), sy);
-                                    for (int px = from; px < to; ++px, run += bytes) {
-                                        const uint32_t s = sourceValue(*source++);
-                                        StorePixel(
-                                            run, bytes,
-                                            code == kSrcCopy
-                                                ? s
-                                                : Rop3(code, 0, s, LoadPixel(run)) & 0xFFFFFF);
-                                    }
+                                    // A plain colour is a value of a surface of 24 or 32 bits
+                                    // with its red and blue swapped.
+                                    const bool plain = !image.mono;
+                                    WithOperation(code, [&](auto op) {
+                                        for (int px = from; px < to; ++px, run += bytes) {
+                                            const COLORREF c = *source++;
+                                            const uint32_t s = plain && !(c >> 24)
+                                                                   ? (c >> 16 & 0xFF) |
+                                                                         (c & 0xFF00) |
+                                                                         (c & 0xFF) << 16
+                                                                   : sourceValue(c);
+                                            StorePixel(run, bytes, op(s, LoadPixel(run)));
+                                        }
+                                    });
                                     continue;
                                 }
                             }
