@@ -85,12 +85,13 @@ Machine& TheMachine() {
     return machine;
 }
 
-// Visits every tab of the sheet, then presses OK; the tabs last walked are kept.
+// Visits every tab of the sheet, then presses OK; the tabs last walked are kept. The first tab
+// shows as the sheet opens: a user's click on a tab already shown changes nothing.
 LRESULT g_tabsWalked = 0;
 void Walk(HWND sheet, const plat::ModalCall&) {
     HWND tabs = GetDlgItem(sheet, IDC_PS_TABCONTROL);
     const LRESULT count = g_tabsWalked = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
-    for (LRESULT n = 0; n < count; ++n)
+    for (LRESULT n = 1; n < count; ++n)
         SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(n), 0);
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
 }
