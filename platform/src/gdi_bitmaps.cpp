@@ -5,6 +5,7 @@
 // caller's memory, in the DIB's own row order, and in the bitmap every GDI call works on; each
 // use under the table's lock copies the caller's rows in first and the result back after, so a
 // direct write is seen by the next call and a call's drawing is in the memory when it returns.
+#include <array>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -142,6 +143,37 @@ void ConvertRow(const BYTE* from, const BITMAPINFO* info, Bitmap* bitmap, BYTE* 
     }
 }
 
+// The colours of a DIB of 8 bits or fewer, each read from its table when a pixel first names
+// it: a table is read no further than the pixels reach.
+struct IndexedColours {
+    const BITMAPINFO* info;
+    std::array<std::array<BYTE, 3>, 256> rgb{};
+    std::array<bool, 256> known{};
+
+    const std::array<BYTE, 3>& Of(unsigned value) {
+        if (!known[value]) {
+            const BYTE row[4] = {static_cast<BYTE>(value << (8 - info->bmiHeader.biBitCount))};
+            DibColour(row, info, 0, rgb[value].data());
+            known[value] = true;
+        }
+        return rgb[value];
+    }
+};
+
+// A row of 8 bits or fewer into a bitmap of 24 or 32 bits.
+void ConvertIndexedRow(const BYTE* from, IndexedColours* colours, Bitmap* bitmap, BYTE* to) {
+    const WORD indexBits = colours->info->bmiHeader.biBitCount;
+    const size_t bytes = bitmap->bitsPixel / 8;
+    const unsigned mask = (1u << indexBits) - 1;
+    for (LONG x = 0; x < bitmap->width; ++x, to += bytes) {
+        const size_t bit = static_cast<size_t>(x) * indexBits;
+        const std::array<BYTE, 3>& rgb =
+            colours->Of((from[bit / 8] >> (8 - indexBits - bit % 8)) & mask);
+        to[0] = rgb[2], to[1] = rgb[1], to[2] = rgb[0];
+        if (bytes == 4) to[3] = 0;
+    }
+}
+
 // Rows [start, start + lines) of a bottom-up DIB (top-down when its height is negative).
 int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -155,6 +187,9 @@ int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITM
     const size_t target = RowBytes16(bitmap->width, bitmap->bitsPixel);
     const size_t copied = (static_cast<size_t>(bitmap->width) * bitmap->bitsPixel + 7) / 8;
     const bool topDown = h.biHeight < 0;
+    // A colour of the table is read once, not at every pixel that names it.
+    const bool indexed = converted && h.biBitCount <= 8 && bitmap->bitsPixel >= 24;
+    IndexedColours colours{info};
     int set = 0;
     for (UINT i = 0; i < lines; ++i) {
         const UINT line = start + i;  // scan line of the DIB: 0 is its first row in memory
@@ -162,7 +197,9 @@ int SetRows(Bitmap* bitmap, UINT start, UINT lines, const void* bits, const BITM
         const LONG row = topDown ? static_cast<LONG>(line) : bitmap->height - 1 - line;
         const BYTE* from = static_cast<const BYTE*>(bits) + static_cast<size_t>(i) * source;
         BYTE* to = bitmap->bits.data() + static_cast<size_t>(row) * target;
-        if (converted)
+        if (indexed)
+            ConvertIndexedRow(from, &colours, bitmap, to);
+        else if (converted)
             ConvertRow(from, info, bitmap, to);
         else
             std::memcpy(to, from, copied);

@@ -496,7 +496,7 @@ bool RemoveScreenContext(HDC dc, HWND window) {
 }
 
 bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours, WORD* bitsPixel,
-                 RECT* part) {
+                 RECT* part, bool* values) {
     std::lock_guard lock(g_mutex);
     Context* context = FindContext(dc);
     if (!context) return false;
@@ -514,14 +514,25 @@ bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours
                         static_cast<size_t>(std::max<LONG>(read.bottom - read.top, 0)));
         COLORREF* out = colours->data();
         const int bytes = canvas.BitsPixel() / 8;
+        if (values) *values = bytes >= 3;
         for (int y = read.top; y < read.bottom; ++y) {
             // Rows of 24 or 32 bits are read from their bytes, where the surface holds them whole.
             const BYTE* run = read.left < read.right && canvas.Run(read.right - 1, y)
                                   ? canvas.Run(read.left, y)
                                   : nullptr;
+            if (run && values) {
+                for (int x = read.left; x < read.right; ++x, run += bytes)
+                    *out++ = static_cast<COLORREF>(run[0] | run[1] << 8 | run[2] << 16);
+                continue;
+            }
             if (run) {
                 for (int x = read.left; x < read.right; ++x, run += bytes)
                     *out++ = RGB(run[2], run[1], run[0]);
+                continue;
+            }
+            if (values && *values) {
+                for (int x = read.left; x < read.right; ++x)
+                    *out++ = canvas.Get(x, y);
                 continue;
             }
             for (int x = read.left; x < read.right; ++x)

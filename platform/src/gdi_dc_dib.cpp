@@ -255,9 +255,19 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
         const int y = topDown ? static_cast<int>(line) : copy.height - 1 - static_cast<int>(line);
         BYTE* row = static_cast<BYTE*>(bits) + rowBytes * i;
         std::memset(row, 0, rowBytes);
+        // A bitmap of 24 or 32 bits is read from its row's bytes.
+        const BYTE* from = canvas.Run(0, y);
+        const int step = copy.bitsPixel / 8;
         for (int x = 0; x < copy.width; ++x) {
-            const uint32_t value = canvas.Get(x, y);
-            const COLORREF colour = canvas.Colour(value);
+            uint32_t value = 0;
+            COLORREF colour;
+            if (from) {
+                colour = RGB(from[2], from[1], from[0]);
+                from += step;
+            } else {
+                value = canvas.Get(x, y);
+                colour = canvas.Colour(value);
+            }
             uint32_t out;
             if (target == copy.bitsPixel && target <= 8) {
                 out = value;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "gdi_dc_internal.h"
 #include "gdi_rop.h"
@@ -185,13 +187,19 @@ struct SourceImage {
     int width = 0, height = 0;
     RECT part{};  // the pixels read, within width and height
     bool mono = false;
-    std::vector<COLORREF> colours;  // those of part, or 0 and 1 when mono
+    std::vector<COLORREF> colours;  // those of part, or 0 and 1 when mono, or values
+    // The source is of 24 or 32 bits and `colours` holds its values (blue in the low byte).
+    bool values = false;
     COLORREF background = 0;
 
-    const COLORREF& At(int x, int y) const {
+    const COLORREF* Row(int x, int y) const {
         const auto row = static_cast<size_t>(y - part.top);
-        return colours[row * static_cast<size_t>(part.right - part.left) +
-                       static_cast<size_t>(x - part.left)];
+        return &colours[row * static_cast<size_t>(part.right - part.left) +
+                        static_cast<size_t>(x - part.left)];
+    }
+    COLORREF At(int x, int y) const {
+        const COLORREF c = *Row(x, y);
+        return values ? RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF) : c;
     }
 };
 
@@ -203,7 +211,8 @@ bool ReadSource(HDC source, const RECT& wanted, SourceImage* image) {
     const bool mirrored = context->state.layout & LAYOUT_RTL;
     WORD bitsPixel = 0;
     RECT part = mirrored ? RECT{0, 0, 0x8000, 0x8000} : wanted;
-    if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel, &part))
+    if (!ReadColours(source, &image->width, &image->height, &image->colours, &bitsPixel, &part,
+                     mirrored ? nullptr : &image->values))
         return false;
     image->part = part;
     // A mirrored source is read in its own count: its rows as it numbers their columns.
@@ -253,6 +262,24 @@ void WithOperation(BYTE code, const Rows& rows) {
         default:
             return rows([code](uint32_t s, uint32_t d) { return Rop3(code, 0, s, d) & 0xFFFFFF; });
     }
+}
+
+// Combines `count` pixels of a row of a surface of 24 or 32 bits with the target's values
+// `source` (none: zeros) by `op`. The loop reads only what is its own, so that its byte stores
+// need not make it read anything again.
+template <class Op>
+void CombineRow(BYTE* run, int bytes, int count, const uint32_t* source, const Op& op) {
+    if (bytes == 4) {
+        for (int i = 0; i < count; ++i, run += 4) {
+            uint32_t d;
+            std::memcpy(&d, run, 4);
+            d = op(source ? source[i] : 0, d & 0xFFFFFF);
+            std::memcpy(run, &d, 4);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i, run += 3)
+        StorePixel(run, 3, op(source ? source[i] : 0, LoadPixel(run)));
 }
 
 // One blt, stretched by nearest pixels when the sizes differ; a negative size mirrors.
@@ -315,6 +342,7 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                         !usesPattern &&
                         (!usesSource || (sw == aw && sh == ah && !mirrorX && !mirrorY));
                     const int bytes = canvas.BitsPixel() / 8;
+                    std::vector<uint32_t> values;  // a row of the source as the target's values
                     // A clip region is gone through by its rectangles, so that rows keep their
                     // runs.
                     for (const RECT& part : canvas.Parts(area))
@@ -323,9 +351,7 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                 if (BYTE* run = part.left < part.right ? canvas.Run(part.left, py)
                                                                        : nullptr) {
                                     WithOperation(code, [&](auto op) {
-                                        for (int px = part.left; px < part.right;
-                                             ++px, run += bytes)
-                                            StorePixel(run, bytes, op(0, LoadPixel(run)));
+                                        CombineRow(run, bytes, part.right - part.left, nullptr, op);
                                     });
                                     continue;
                                 }
@@ -337,20 +363,17 @@ BOOL Blt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int 
                                 const int to = std::min<int>(part.right, left - sx0 + image.width);
                                 if (from >= to) continue;
                                 if (BYTE* run = canvas.Run(from, py)) {
-                                    const COLORREF* source = &image.At(sx0 + (from - left), sy);
-                                    // A plain colour is a value of a surface of 24 or 32 bits
-                                    // with its red and blue swapped.
-                                    const bool plain = !image.mono;
+                                    const int sx = sx0 + (from - left);
+                                    const uint32_t* source = image.Row(sx, sy);
+                                    if (!image.values) {
+                                        values.resize(static_cast<size_t>(to - from));
+                                        for (int i = 0; i < to - from; ++i)
+                                            values[static_cast<size_t>(i)] =
+                                                sourceValue(image.At(sx + i, sy));
+                                        source = values.data();
+                                    }
                                     WithOperation(code, [&](auto op) {
-                                        for (int px = from; px < to; ++px, run += bytes) {
-                                            const COLORREF c = *source++;
-                                            const uint32_t s = plain && !(c >> 24)
-                                                                   ? (c >> 16 & 0xFF) |
-                                                                         (c & 0xFF00) |
-                                                                         (c & 0xFF) << 16
-                                                                   : sourceValue(c);
-                                            StorePixel(run, bytes, op(s, LoadPixel(run)));
-                                        }
+                                        CombineRow(run, bytes, to - from, source, op);
                                     });
                                     continue;
                                 }

@@ -216,9 +216,10 @@ FrameMargins FrameOf(HWND window);
 
 // A snapshot of the context's pixels as colours, rows top-down; false for no context. With
 // `part`, only the pixels of that rectangle (cut to the surface, and so given back) are read,
-// row by row; width and height are still the whole surface's.
+// row by row; width and height are still the whole surface's. With `values`, a surface of 24 or
+// 32 bits gives its pixels' values as they lie (blue in the low byte), and says so there.
 bool ReadColours(HDC dc, int* width, int* height, std::vector<COLORREF>* colours,
-                 WORD* bitsPixel = nullptr, RECT* part = nullptr);
+                 WORD* bitsPixel = nullptr, RECT* part = nullptr, bool* values = nullptr);
 
 // The raster operation's result for pattern, source and destination values.
 uint32_t Rop3(BYTE rop, uint32_t pattern, uint32_t source, uint32_t dest);
