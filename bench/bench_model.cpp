@@ -6,13 +6,11 @@
 // of its own there, which reads none of the model's files again. The paper searches show that a
 // search grows with the items, not their square or cube.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <windows.h>
 
@@ -226,22 +224,11 @@ BENCHMARK(BM_OpenModelAfterARealChange)
     ->Unit(benchmark::kMicrosecond)
     ->MinWarmUpTime(2.5);
 
-// Waits until the files an open reads and the folder that holds them have stood unchanged for
-// longer than the file system's time granularity, as an installed driver's have: only then may
-// their marks vouch for what is kept of them. The benchmark before this one rewrites the model
-// file in each iteration.
+// The files an open reads and the folder that holds them are left to settle first, as an
+// installed driver's have. The benchmark before this one rewrites the model file in each
+// iteration.
 void LetTheFilesSettle(const Machine& m) {
-    using namespace std::chrono;
-    const auto changed = [](const std::string& host) {
-        struct stat st {};
-        stat(host.c_str(), &st);
-        return system_clock::time_point(seconds(st.st_ctim.tv_sec) +
-                                        nanoseconds(st.st_ctim.tv_nsec));
-    };
-    const std::string folder = m.modelHost.substr(0, m.modelHost.rfind('/'));
-    const auto last = std::max(
-        {changed(m.modelHost), changed(m.baseHost), changed(m.configHost), changed(folder)});
-    std::this_thread::sleep_until(last + milliseconds(2100));
+    LetTheFolderSettle(m.modelHost.substr(0, m.modelHost.rfind('/')));
 }
 
 // An open right after another program wrote a file of its own in the driver folder, beside the
