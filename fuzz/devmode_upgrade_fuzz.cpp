@@ -30,7 +30,12 @@ enum Road : std::uint8_t {
     kContainer = 0x04,  // a favourite's stored container
     kVersion = 0x08,    // the next two bytes are the stored private or record version
     kFavourite = 0x10,  // the container is a favourite of the user, read through the store
-    kPreset = 0x20,     // that favourite is a preset (flag 0), else the user's own
+    // That favourite is a preset, else the user's own; a preset only with the overlay road,
+    // patched over the container the store wrote. A preset that cannot be read has the store
+    // write the model's presets again, a dozen registry writes by the rules of the per-user
+    // store: over arbitrary bytes nearly every input would pay for them, and the target would
+    // reach the readers a fifth as often. The user's own favourite takes arbitrary bytes.
+    kPreset = 0x20,
 };
 constexpr int kFavouriteIndex = 8;
 constexpr int kFavourites[2] = {1, 2};  // the user's own, a preset
@@ -129,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<BYTE> out(kSettingsContainerSize);
     if (road & kFavourite) {
         // The favourite's stored bytes as any build or model may have left them.
-        const int which = (road & kPreset) ? 1 : 0;
+        const int which = (road & kPreset) && (road & kOverlay) ? 1 : 0;
         RegSetValueExW(m.favouriteKey[which], u"DEVMODE", 0, REG_BINARY, bytes.data(),
                        static_cast<DWORD>(bytes.size()));
         WCHAR name[kFavoriteNameChars + 1], comment[kFavoriteCommentChars + 1];
