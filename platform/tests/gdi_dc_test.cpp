@@ -302,6 +302,46 @@ TEST_F(GdiDc, GetDibitsReadsABitmapBackInAnyDepthWithItsColourTable) {
     DeleteObject(bitmap);
 }
 
+// A bitmap of 24 bits (as LoadBitmap makes a picture's) is read by its rows of three bytes a
+// pixel: copied and combined onto the display's 32 bits, and read back as a DIB of 32 bits.
+TEST_F(GdiDc, ABitmapOf24BitsIsReadByItsOwnRows) {
+    // 3 x 2, rows padded to 16 bits (10 bytes): blue, green, red a pixel.
+    const BYTE rows[20] = {0x10, 0x20, 0x30, 0xFF, 0x00, 0xFF, 0x01, 0x02, 0x03, 0,
+                           0xFF, 0xFF, 0xFF, 0x80, 0x40, 0x20, 0x00, 0x00, 0x00, 0};
+    HBITMAP deep = CreateBitmap(3, 2, 1, 24, rows);
+    ASSERT_NE(deep, nullptr);
+    HDC source = CreateCompatibleDC(screen_);
+    SelectObject(source, deep);
+    HBITMAP bitmap = nullptr;
+    HDC memory = MemoryOf(3, 2, &bitmap);
+    ASSERT_TRUE(BitBlt(memory, 0, 0, 3, 2, source, 0, 0, SRCCOPY));
+    EXPECT_EQ(At(memory, 0, 0), RGB(0x30, 0x20, 0x10));
+    EXPECT_EQ(At(memory, 1, 0), RGB(0xFF, 0x00, 0xFF));
+    EXPECT_EQ(At(memory, 2, 0), RGB(0x03, 0x02, 0x01));
+    EXPECT_EQ(At(memory, 1, 1), RGB(0x20, 0x40, 0x80));
+    // Combined: a white target keeps the source, through an AND.
+    RECT all{0, 0, 3, 2};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(BitBlt(memory, 1, 0, 2, 2, source, 0, 0, SRCAND));
+    EXPECT_EQ(At(memory, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(At(memory, 1, 0), RGB(0x30, 0x20, 0x10));
+    EXPECT_EQ(At(memory, 2, 1), RGB(0x20, 0x40, 0x80));
+
+    DibInfo wide = Dib(3, -2, 32);
+    std::vector<BYTE> bits(24, 0xEE);
+    ASSERT_EQ(GetDIBits(memory, deep, 0, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&wide),
+                        DIB_RGB_COLORS),
+              2);
+    const std::vector<BYTE> expected = {0x10, 0x20, 0x30, 0, 0xFF, 0x00, 0xFF, 0,
+                                        0x01, 0x02, 0x03, 0, 0xFF, 0xFF, 0xFF, 0,
+                                        0x80, 0x40, 0x20, 0, 0x00, 0x00, 0x00, 0};
+    EXPECT_EQ(bits, expected);
+    DeleteDC(source);
+    DeleteDC(memory);
+    DeleteObject(deep);
+    DeleteObject(bitmap);
+}
+
 TEST_F(GdiDc, SetDibitsConvertsADibOfAnotherDepthByItsColours) {
     HBITMAP bitmap = nullptr;
     HDC memory = MemoryOf(3, 2, &bitmap);
