@@ -14,6 +14,8 @@
 #include "plat/gdi_dc.h"
 #include "plat/machine.h"
 #include "win/gdi_dc.h"
+#include "win/gdi_print.h"
+#include "win/gdi_regions.h"
 
 namespace {
 
@@ -363,6 +365,37 @@ TEST_F(GdiDc, SetDibitsConvertsADibOfAnotherDepthByItsColours) {
     DeleteDC(memory);
     DeleteObject(bitmap);
     DeleteObject(mono);
+}
+
+// A solid brush under a mix other than copying combines with each pixel it covers, inside the
+// clip region only: XOR with red turns white cyan, and a second pass turns it back.
+TEST_F(GdiDc, ASolidFillUnderAnotherMixCombinesWithWhatItCovers) {
+    HBITMAP bitmap = nullptr;
+    HDC memory = MemoryOf(8, 4, &bitmap);
+    RECT all{0, 0, 8, 4};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HRGN clip = CreateRectRgn(0, 0, 2, 4);
+    HRGN more = CreateRectRgn(4, 0, 6, 4);
+    CombineRgn(clip, clip, more, RGN_OR);
+    SelectClipRgn(memory, clip);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(memory, red);
+    SelectObject(memory, GetStockObject(NULL_PEN));
+    SetROP2(memory, R2_XORPEN);
+    ASSERT_TRUE(Rectangle(memory, 0, 0, 9, 5));  // a null pen leaves one pixel off each side
+    EXPECT_EQ(At(memory, 0, 0), RGB(0, 255, 255));
+    EXPECT_EQ(At(memory, 5, 3), RGB(0, 255, 255));
+    EXPECT_EQ(At(memory, 2, 1), RGB(255, 255, 255));  // outside the clip
+    EXPECT_EQ(At(memory, 7, 1), RGB(255, 255, 255));
+    ASSERT_TRUE(Rectangle(memory, 0, 0, 9, 5));
+    EXPECT_EQ(At(memory, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(At(memory, 5, 3), RGB(255, 255, 255));
+    SelectClipRgn(memory, nullptr);
+    DeleteObject(clip);
+    DeleteObject(more);
+    DeleteDC(memory);
+    DeleteObject(red);
+    DeleteObject(bitmap);
 }
 
 TEST_F(GdiDc, ShapesFollowThePenAndBrushConventions) {
