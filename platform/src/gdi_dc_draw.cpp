@@ -679,11 +679,10 @@ void FillWithBrush(Canvas& canvas, const Context& context, const Brush& brush, R
         const uint32_t p = canvas.Value(brush.colour);
         const int bytes = canvas.BitsPixel() / 8;
         for (const RECT& part : canvas.Parts(r))
-            for (int y = part.top; y < part.bottom; ++y) {
-                BYTE* run = canvas.Run(part.left, y);
-                for (int x = part.left; run && x < part.right; ++x, run += bytes)
-                    StorePixel(run, bytes, Rop3(rop, p, 0, LoadPixel(run)) & 0xFFFFFF);
-            }
+            for (int y = part.top; y < part.bottom; ++y)
+                if (BYTE* run = canvas.Run(part.left, y))
+                    CombineRow(run, bytes, part.right - part.left, nullptr,
+                               [&](uint32_t, uint32_t d) { return Rop3(rop, p, 0, d) & 0xFFFFFF; });
         return;
     }
     for (int y = r.top; y < r.bottom; ++y)
