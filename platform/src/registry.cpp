@@ -278,6 +278,19 @@ plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>& KeptValues() {
     return *kept;
 }
 
+// The values of open keys in their order, by the machine root and key: a listing is read whole at
+// its first index and the indexes after it are answered from memory, so that walking a key's
+// values costs one read, not a query for each. Held only while the key's version stands, as the
+// values it lists change it.
+using ListingKey = std::tuple<std::string, KeyId>;
+using Listing = std::shared_ptr<const std::vector<Value>>;
+
+plat::db::KeptReads<ListingKey, Listing, KeyId>& KeptListings() {
+    static auto* kept = new plat::db::KeptReads<ListingKey, Listing, KeyId>(
+        &plat::registry::TheStore, &plat::registry::Version);
+    return *kept;
+}
+
 // Opens or creates `subKey` below `key` and hands out a new handle to it.
 LONG OpenOrCreate(HKEY key, LPCWSTR subKey, bool create, PHKEY result, LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
@@ -619,15 +632,36 @@ LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength
 LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
                           LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     if (!name || !nameLength || reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-    Transaction t(Access::kRead);
-    if (t.status() != ERROR_SUCCESS) return t.status();
-    KeyId id = 0;
+    const auto open = IsPredefined(key) ? nullptr : plat::LookupHandleAs<OpenKey>(key);
+    const ListingKey listingKey = open ? ListingKey{open->root, open->id} : ListingKey{};
+    Listing listing;
     Value value;
-    if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
-    if (LONG err = t.ValueAt(id, index, &value); err != ERROR_SUCCESS) return err;
-    if (LONG err = CopyName(value.name, name, nameLength); err != ERROR_SUCCESS) return err;
-    if (type) *type = value.type;
-    return CopyData(value.data, data, dataSize);
+    const Value* answer = &value;
+    if (open && KeptListings().Find(listingKey, open->id, &listing)) {
+        if (index >= listing->size()) return ERROR_NO_MORE_ITEMS;
+        answer = &(*listing)[index];
+    } else {
+        Transaction t(Access::kRead);
+        if (t.status() != ERROR_SUCCESS) return t.status();
+        const plat::db::CommitMark before = t.Mark();
+        KeyId id = 0;
+        if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
+        auto values = std::make_shared<std::vector<Value>>();
+        const LONG listed = open ? t.Values(id, kMostKeptBytes, values.get()) : ERROR_MORE_DATA;
+        if (listed == ERROR_SUCCESS) {
+            KeptListings().Keep(t.Store(), listingKey, id, before, values);
+            if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
+            answer = &(*values)[index];
+            listing = std::move(values);
+        } else if (listed != ERROR_MORE_DATA) {
+            return listed;
+        } else if (LONG err = t.ValueAt(id, index, &value); err != ERROR_SUCCESS) {
+            return err;
+        }
+    }
+    if (LONG err = CopyName(answer->name, name, nameLength); err != ERROR_SUCCESS) return err;
+    if (type) *type = answer->type;
+    return CopyData(answer->data, data, dataSize);
 }
 
 }  // extern "C"

@@ -512,6 +512,30 @@ LONG Transaction::ValueAt(KeyId key, DWORD index, Value* value) {
     return static_cast<LONG>(error);
 }
 
+LONG Transaction::Values(KeyId key, size_t mostBytes, std::vector<Value>* values) {
+    if (LONG failed = WriteHeldRows(); failed != ERROR_SUCCESS) return failed;
+    values->clear();
+    const auto read = [&](db::Stmt& s) -> LONG {
+        size_t bytes = 0;
+        while (s.Row()) {
+            Value& value = values->emplace_back();
+            ReadValue(s, 0, &value);
+            bytes += value.name.size() * sizeof(char16_t) + value.data.size();
+            if (bytes > mostBytes) return ERROR_MORE_DATA;
+        }
+        return static_cast<LONG>(s.error());
+    };
+    db::Stmt s(t_,
+               "SELECT name, type, data FROM reg_value WHERE key = ? AND folded <> " VQ_SELF_ITEM
+               " ORDER BY ord");
+    const LONG error = read(s.Int(1, key));
+    // A store of the earlier tables, as ValueAt reads it.
+    if (error != ERROR_CANTREAD || t_.access() == db::Access::kWrite) return error;
+    values->clear();
+    db::Stmt earlier(t_, "SELECT name, type, data FROM reg_value WHERE key = ? ORDER BY id");
+    return read(earlier.Int(1, key));
+}
+
 LONG Transaction::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data,
                            DWORD size) {
     std::string folded = FoldedName(name);

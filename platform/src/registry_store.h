@@ -77,6 +77,9 @@ class Transaction {
     LONG GetValue(KeyId key, std::u16string_view name, Value* value);
     // Values in the order they were first written; overwriting keeps a value's place.
     LONG ValueAt(KeyId key, DWORD index, Value* value);
+    // All the key's values in that order, while their names and bytes come to no more than
+    // `mostBytes`: ERROR_MORE_DATA where they come to more, and then `values` is not whole.
+    LONG Values(KeyId key, size_t mostBytes, std::vector<Value>* values);
     LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG DeleteValue(KeyId key, std::u16string_view name);
 

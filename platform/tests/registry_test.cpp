@@ -249,10 +249,14 @@ TEST_F(Registry, KeysEnumerateByNameAndValuesByCreation) {
         RegCloseKey(Create(key, name));
     EXPECT_EQ(SubKeys(key), (Names{u"a", u"b", u"B2", u"C"}));
 
+    // Listed after each change: a listing read before a change is not what the next one answers.
     for (const char16_t* name : {u"z", u"y", u"x"})
         ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), (Names{u"z", u"y", u"x"}));
     ASSERT_EQ(SetDword(key, u"z", 2), ERROR_SUCCESS);  // overwriting keeps the place
+    EXPECT_EQ(ValueNames(key), (Names{u"z", u"y", u"x"}));
     ASSERT_EQ(RegDeleteValueW(key, u"y"), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(key), (Names{u"z", u"x"}));
     ASSERT_EQ(SetDword(key, u"y", 3), ERROR_SUCCESS);  // a new value goes last
     EXPECT_EQ(ValueNames(key), (Names{u"z", u"x", u"y"}));
     RegCloseKey(key);
@@ -299,6 +303,35 @@ TEST_F(Registry, EnumerationBuffersAndTheEnd) {
     RegCloseKey(key);
 }
 
+// Values of more bytes than are held in memory at once are listed whole and in order too.
+TEST_F(Registry, AKeyOfManyLargeValuesIsListedWhole) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Large");
+    constexpr int kValues = 40;
+    std::vector<BYTE> bytes(3000);
+    for (int i = 0; i < kValues; ++i) {
+        std::fill(bytes.begin(), bytes.end(), static_cast<BYTE>(i));
+        const std::u16string name = u"v" + plat::FromUtf8(std::to_string(i));
+        ASSERT_EQ(
+            SetBytes(key, name.c_str(), REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+    }
+    for (int i = 0; i <= kValues; ++i) {
+        WCHAR name[16];
+        DWORD length = 16, type = 0, size = static_cast<DWORD>(bytes.size());
+        const LONG err = RegEnumValueW(key, i, name, &length, nullptr, &type, bytes.data(), &size);
+        if (i == kValues) {
+            EXPECT_EQ(err, ERROR_NO_MORE_ITEMS);
+            break;
+        }
+        ASSERT_EQ(err, ERROR_SUCCESS) << i;
+        EXPECT_EQ(std::u16string(name, length), u"v" + plat::FromUtf8(std::to_string(i)));
+        EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+        EXPECT_EQ(size, 3000u);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), static_cast<BYTE>(i)), 3000) << i;
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, DefaultValueByNullOrEmptyName) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Phonebook");
     ASSERT_EQ(SetText(key, nullptr, u"C:\\Book"), ERROR_SUCCESS);
@@ -339,6 +372,8 @@ TEST_F(Registry, DeleteKeyTakesOnlyLeaves) {
 
 TEST_F(Registry, AHandleToADeletedKeyAnswersKeyDeleted) {
     HKEY held = Create(HKEY_CURRENT_USER, u"Gone");
+    ASSERT_EQ(SetDword(held, u"v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(ValueNames(held), Names{u"v"});  // listed before, it is not listed after
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Gone"), ERROR_SUCCESS);
     // Made again under the same name, it is another key: the old handle does not reach it.
     HKEY again = Create(HKEY_CURRENT_USER, u"Gone");
@@ -925,6 +960,59 @@ TEST_F(RegistryBesideAnotherWriter, AfterAnotherWritersCommitOnlyTheValuesItsLog
             EXPECT_EQ(QueryText(key, u"B"), step.b);
         }
     }
+}
+
+// A key's values listed again are answered from memory while the key's version stands (a rewrite
+// that moves none shows it), and read again once another writer's commit or another process's
+// write moves it on: the listing then names what that writer left, each value with its bytes.
+TEST_F(RegistryBesideAnotherWriter, AListingOfAKeysValuesFollowsAnotherWritersCommits) {
+    const auto listing = [&] {
+        std::u16string all;
+        for (const std::u16string& name : ValueNames(key))
+            all += name + u"=" + QueryText(key, name.c_str()) + u";";
+        return all;
+    };
+    const auto data = [&](DWORD index) {
+        WCHAR name[8], text[8] = {};
+        DWORD length = 8, size = sizeof text - sizeof(WCHAR);
+        const LONG err = RegEnumValueW(key, index, name, &length, nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(text), &size);
+        return err == ERROR_SUCCESS ? std::u16string(text) : u"<error>";
+    };
+    const std::string user = plat::ToUtf8(plat::CurrentUser());
+    EXPECT_EQ(listing(), u"A=a1;B=b1;");
+    struct Step {
+        const char* what;
+        std::string sql;                 // run by this test's own connection
+        const char* peerC;               // then written to C by another process; null: none
+        const char16_t *first, *second;  // the bytes listed at 0 and 1
+        const char16_t* names;
+    } steps[] = {
+        {"B rewritten, no version moved", SetUnlogged('B', "b2"), nullptr, u"a1", u"b1", u"AB"},
+        {"A rewritten and logged", SetUnlogged('A', "a3") + Logged('A'), nullptr, u"a3", u"b2",
+         u"AB"},
+        {"C set by another process", "", "c4", u"a3", u"b2", u"ABC"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.sql.empty()) {
+            ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
+        }
+        if (step.peerC) {
+            pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq", "C", step.peerC});
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(WaitPeer(pid), 0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(data(0), step.first);
+            EXPECT_EQ(data(1), step.second);
+            std::u16string names;
+            for (const std::u16string& name : ValueNames(key))
+                names += name;
+            EXPECT_EQ(names, step.names);
+        }
+    }
+    EXPECT_EQ(data(2), u"c4");
 }
 
 // A value read lately that another writer's commit changed is read again by the one read that
