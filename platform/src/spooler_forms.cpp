@@ -283,18 +283,13 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
     if (const BuiltinForm* b = FindBuiltin(name)) {
         form = FromBuiltin(*b);
     } else {
-        DWORD error = WithDb(Access::kReadEach, [&](Transaction& t) -> DWORD {
-            std::vector<Form> forms;
-            if (DWORD failed = AddUserForms(t, &forms)) return failed;
-            for (auto& f : forms) {
-                if (plat::CompareNoCase(f.name, name) == 0) {
-                    form = std::move(f);
-                    return ERROR_SUCCESS;
-                }
-            }
-            return ERROR_INVALID_FORM_NAME;
+        std::vector<Form> forms;
+        if (DWORD error = ReadUserForms(&forms); error != ERROR_SUCCESS) return Fail(error);
+        const auto found = std::find_if(forms.begin(), forms.end(), [&](const Form& f) {
+            return plat::CompareNoCase(f.name, name) == 0;
         });
-        if (error != ERROR_SUCCESS) return Fail(error);
+        if (found == forms.end()) return Fail(ERROR_INVALID_FORM_NAME);
+        form = std::move(*found);
     }
     return PackAnswer(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W),
                       [&](Packer& p) { FillForm(p, 0, form); });
