@@ -245,9 +245,14 @@ TEST_F(Registry, KeysOfEveryPathDepthAreMadeFoundAndDeleted) {
 
 TEST_F(Registry, KeysEnumerateByNameAndValuesByCreation) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Order");
-    for (const char16_t* name : {u"b", u"C", u"a", u"B2"})
+    for (const char16_t* name : {u"b", u"C", u"a"})
         RegCloseKey(Create(key, name));
+    EXPECT_EQ(SubKeys(key), (Names{u"a", u"b", u"C"}));
+    RegCloseKey(Create(key, u"B2"));
     EXPECT_EQ(SubKeys(key), (Names{u"a", u"b", u"B2", u"C"}));
+    ASSERT_EQ(RegDeleteKeyW(key, u"b"), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeys(key), (Names{u"a", u"B2", u"C"}));
+    RegCloseKey(Create(key, u"b"));
 
     // Listed after each change: a listing read before a change is not what the next one answers.
     for (const char16_t* name : {u"z", u"y", u"x"})
@@ -373,7 +378,11 @@ TEST_F(Registry, DeleteKeyTakesOnlyLeaves) {
 TEST_F(Registry, AHandleToADeletedKeyAnswersKeyDeleted) {
     HKEY held = Create(HKEY_CURRENT_USER, u"Gone");
     ASSERT_EQ(SetDword(held, u"v", 1), ERROR_SUCCESS);
-    EXPECT_EQ(ValueNames(held), Names{u"v"});  // listed before, it is not listed after
+    RegCloseKey(Create(held, u"Sub"));
+    // Listed before, it is not listed after.
+    EXPECT_EQ(ValueNames(held), Names{u"v"});
+    EXPECT_EQ(SubKeys(held), Names{u"Sub"});
+    ASSERT_EQ(RegDeleteKeyW(held, u"Sub"), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Gone"), ERROR_SUCCESS);
     // Made again under the same name, it is another key: the old handle does not reach it.
     HKEY again = Create(HKEY_CURRENT_USER, u"Gone");
@@ -384,6 +393,9 @@ TEST_F(Registry, AHandleToADeletedKeyAnswersKeyDeleted) {
     EXPECT_EQ(RegQueryValueExW(held, u"v", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
     EXPECT_EQ(SetDword(held, u"w", 1), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumValueW(held, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    length = 8;
+    EXPECT_EQ(RegEnumKeyExW(held, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
               ERROR_KEY_DELETED);
     EXPECT_EQ(RegCreateKeyExW(held, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
               ERROR_KEY_DELETED);
@@ -855,12 +867,13 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
         const char* value;
         const char16_t* seen;
         const char16_t* seenOther;
-        LONG kept;  // the answer of opening Software\Vq\Kept
+        LONG kept;      // the answer of opening Software\Vq\Kept
+        Names subKeys;  // of Software\Vq
     } steps[] = {
-        {nullptr, nullptr, u"idle", u"idle", ERROR_FILE_NOT_FOUND},
-        {"Software\\Other", "busy", u"idle", u"busy", ERROR_FILE_NOT_FOUND},
-        {"Software\\Vq", "running", u"running", u"busy", ERROR_FILE_NOT_FOUND},
-        {"Software\\Vq\\Kept", "made", u"running", u"busy", ERROR_SUCCESS},
+        {nullptr, nullptr, u"idle", u"idle", ERROR_FILE_NOT_FOUND, {}},
+        {"Software\\Other", "busy", u"idle", u"busy", ERROR_FILE_NOT_FOUND, {}},
+        {"Software\\Vq", "running", u"running", u"busy", ERROR_FILE_NOT_FOUND, {}},
+        {"Software\\Vq\\Kept", "made", u"running", u"busy", ERROR_SUCCESS, {u"Kept"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.path ? step.path : "first");
@@ -876,8 +889,14 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
             EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
                       step.kept);
             if (kept) RegCloseKey(kept);
+            EXPECT_EQ(SubKeys(key), step.subKeys);
         }
     }
+    // A sub-key deleted by another process is not listed again.
+    pid_t pid = StartPeer({Root(), user, "delete", "Software\\Vq\\Kept"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitPeer(pid), 0);
+    EXPECT_EQ(SubKeys(key), Names{});
     RegCloseKey(other);
     RegCloseKey(key);
 }
