@@ -1,6 +1,7 @@
 // Forms of the print server: the built-in paper sizes, numbered as the DMPAPER codes so that
 // form n is paper n, followed by the forms users and drivers added, in the order added.
 // Sizes are in thousandths of a millimetre; the added forms are machine-wide, in the database.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
