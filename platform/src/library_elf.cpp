@@ -1,7 +1,9 @@
 // Finding a named section in a shared-object file without loading it: how a code library's
 // embedded resources are read when it is loaded as a data file, so none of its code runs.
-// Only 64-bit little-endian ELF is understood; every header is bounded by the file's size.
+// Only 64-bit little-endian ELF is understood; every header is bounded by the file's size, and
+// only the headers and the names of the sections are read, not the whole file.
 #include <cstring>
+#include <vector>
 
 #include "library_modules.h"
 #include "plat/le_bytes.h"
@@ -18,11 +20,11 @@ constexpr uint32_t kShtNobits = 8;
 
 }  // namespace
 
-bool FindElfSection(const uint8_t* file, size_t fileSize, const char* section, size_t* offset,
+bool FindElfSection(uint64_t fileSize, const ElfReader& read, const char* section, size_t* offset,
                     size_t* size) {
-    const uint8_t* f = file;
-    uint64_t n = fileSize;
-    if (n < kEhdrSize ||
+    const uint64_t n = fileSize;
+    uint8_t f[kEhdrSize];
+    if (n < kEhdrSize || !read(0, kEhdrSize, f) ||
         std::memcmp(f,
                     "\x7f"
                     "ELF",
@@ -35,16 +37,20 @@ bool FindElfSection(const uint8_t* file, size_t fileSize, const char* section, s
     uint64_t strIndex = le::Load16(f + kShstrndx);
     if (entsize != kShdrSize || strIndex >= count || shoff > n || count * kShdrSize > n - shoff)
         return false;
-    auto header = [&](uint64_t i) { return f + shoff + i * kShdrSize; };
+    std::vector<uint8_t> headers(count * kShdrSize);
+    if (!read(shoff, headers.size(), headers.data())) return false;
+    auto header = [&](uint64_t i) { return headers.data() + i * kShdrSize; };
     uint64_t strOff = le::Load64(header(strIndex) + kShOffset);
     uint64_t strSize = le::Load64(header(strIndex) + kShSize);
     if (strOff > n || strSize > n - strOff) return false;
+    std::vector<uint8_t> names(strSize);
+    if (!read(strOff, names.size(), names.data())) return false;
     size_t wantedLength = std::strlen(section);
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* h = header(i);
         uint64_t nameAt = le::Load32(h + kShName);
         if (nameAt >= strSize || strSize - nameAt < wantedLength + 1) continue;
-        if (std::memcmp(f + strOff + nameAt, section, wantedLength + 1) != 0) continue;
+        if (std::memcmp(names.data() + nameAt, section, wantedLength + 1) != 0) continue;
         uint64_t at = le::Load64(h + kShOffset);
         uint64_t length = le::Load64(h + kShSize);
         if (le::Load32(h + kShType) == kShtNobits || at > n || length > n - at) return false;

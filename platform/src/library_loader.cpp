@@ -80,7 +80,6 @@ class PageBuffer {
     bool failed(size_t wanted) const { return wanted != 0 && !data_; }
     uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
-    void Shorten(size_t size) { size_ = size < size_ ? size : size_; }
 
   private:
     uint8_t* data_ = nullptr;
@@ -382,8 +381,28 @@ bool ReadContainerParts(DataImage* image) {
     return true;
 }
 
-// A data file: a container is read in parts and keeps its file, anything else is read whole.
-bool ReadDataFile(const std::string& host, DataImage* image, bool* container, DWORD* error) {
+// What a data file is: a container, read in parts, which keeps its file; a code library, of
+// which only the headers and its embedded container are read; or neither, which is refused.
+enum class DataFile { kContainer, kLibrary, kOther };
+
+// A code library's embedded container, where it has one (`*found`), read into `image`.
+bool ReadEmbeddedContainer(int fd, size_t fileSize, DataImage* image, bool* found, bool* complete) {
+    const detail::ElfReader read = [&](uint64_t at, size_t length, uint8_t* to) {
+        const bool whole = ReadAt(fd, to, length, at);
+        *complete = *complete && whole;
+        return whole;
+    };
+    size_t offset = 0, length = 0;
+    *found = detail::FindElfSection(fileSize, read, rsrc::kEmbeddedSection, &offset, &length);
+    if (!*found) return true;  // a library without resources: loads, finds nothing
+    // Kept on its own so the container starts aligned, as the string pointers need.
+    image->bytes = PageBuffer(length);
+    return !image->bytes.failed(length) &&
+           (length == 0 || read(offset, length, image->bytes.data()));
+}
+
+bool ReadDataFile(const std::string& host, DataImage* image, DataFile* kind, bool* embedded,
+                  DWORD* error) {
     // Non-blocking, so that a pipe swapped in for the file cannot stall the loader.
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -395,20 +414,19 @@ bool ReadDataFile(const std::string& host, DataImage* image, bool* container, DW
     bool complete = true;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDataFileSize;
     const size_t wanted = ok ? static_cast<size_t>(st.st_size) : 0;
-    *container = ok && ReadAt(fd, magic, sizeof magic, 0) &&
-                 StartsWith(magic, sizeof magic, rsrc::kMagic, 4);
-    if (*container) {
+    const bool head = ok && ReadAt(fd, magic, sizeof magic, 0);
+    *kind = head && StartsWith(magic, sizeof magic, rsrc::kMagic, 4) ? DataFile::kContainer
+            : head && StartsWith(magic, sizeof magic, kElfMagic, 4)  ? DataFile::kLibrary
+                                                                     : DataFile::kOther;
+    if (ok && *kind == DataFile::kContainer) {
         image->bytes = PageBuffer(wanted, PageBuffer::kReserved);
         image->fd = fd;
         ok = !image->bytes.failed(wanted) && ReadContainerParts(image);
-    } else if (ok) {
-        image->bytes = PageBuffer(wanted);
-        ok = !image->bytes.failed(wanted);
-        const size_t done = ok ? ReadUpTo(fd, image->bytes.data(), wanted, 0) : 0;
-        image->bytes.Shorten(done);  // a file that shrank meanwhile is judged by what was read
-        complete = done == wanted;
+    } else if (ok && *kind == DataFile::kLibrary) {
+        ok = ReadEmbeddedContainer(fd, wanted, image, embedded, &complete);
         close(fd);
     } else {
+        ok = false;  // neither: no resources can be found in it
         close(fd);
     }
     if (ok) {
@@ -427,26 +445,12 @@ bool LoadData(Module* m, const std::string& host, const struct stat& st, DWORD* 
         return true;
     }
     auto image = std::make_shared<DataImage>();
-    bool container = false;
-    if (!ReadDataFile(host, image.get(), &container, error)) return false;
-    const uint8_t* bytes = image->bytes.data();
-    const size_t size = image->bytes.size();
-    bool parsed = container;
-    if (!container && StartsWith(bytes, size, kElfMagic, 4)) {
-        size_t offset = 0, length = 0;
-        if (!detail::FindElfSection(bytes, size, rsrc::kEmbeddedSection, &offset, &length)) {
-            parsed = true;  // a library without resources: loads, finds nothing
-        } else {
-            // Kept on its own so the container starts aligned, as the string pointers need.
-            PageBuffer section(length);
-            if (!section.failed(length)) {
-                if (length) std::memcpy(section.data(), bytes + offset, length);
-                image->bytes = std::move(section);
-                parsed = detail::ParseContainer(image->bytes.data(), image->bytes.size(),
-                                                &image->resources);
-            }
-        }
-    }
+    DataFile kind = DataFile::kOther;
+    bool embedded = false;
+    if (!ReadDataFile(host, image.get(), &kind, &embedded, error)) return false;
+    const bool parsed =
+        kind == DataFile::kContainer || !embedded ||
+        detail::ParseContainer(image->bytes.data(), image->bytes.size(), &image->resources);
     if (!parsed) {
         *error = ERROR_BAD_EXE_FORMAT;
         return false;

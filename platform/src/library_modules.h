@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,9 +43,12 @@ bool ParseContainer(const uint8_t* bytes, size_t available, std::vector<Resource
 // The same, indexed.
 bool ParseContainer(const uint8_t* bytes, size_t available, ResourceTable* table);
 
-// Where the embedded container lies inside a shared-object file: the section of that name.
-// False when the file is not a 64-bit little-endian ELF or has no such section in bounds.
-bool FindElfSection(const uint8_t* file, size_t fileSize, const char* section, size_t* offset,
+// Reads `length` bytes of a file at `at` into `to`; false where they cannot all be read.
+using ElfReader = std::function<bool(uint64_t at, size_t length, uint8_t* to)>;
+// Where the embedded container lies inside a shared-object file of `fileSize` bytes, read
+// through `read`: the section of that name. False when the file is not a 64-bit little-endian
+// ELF, has no such section in bounds, or cannot be read.
+bool FindElfSection(uint64_t fileSize, const ElfReader& read, const char* section, size_t* offset,
                     size_t* size);
 
 // The resources of a loaded module, or null (with a Win32 error set) for an unknown handle.

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <windows.h>
@@ -223,6 +225,55 @@ TEST_F(LibraryLoading, DataLoadOfACodeLibraryReadsItsStringsWithoutRunningIt) {
     EXPECT_TRUE(FreeLibrary(data));
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(TestLog_Count(), 2);
+}
+
+// A code library loaded as a data file gives its embedded container's strings, found through
+// its section headers: the test library with its headers cut off or pointing past its end loads
+// and finds nothing, as a library without resources does; its container damaged, it is refused.
+TEST_F(LibraryLoading, ALibrarysDataLoadFindsItsContainerThroughItsSectionHeaders) {
+    std::ifstream in(VQ_TESTDLL_PATH, std::ios::binary);
+    const std::string library((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(library.size(), 0x40u);
+    uint64_t sectionHeaders = 0;  // e_shoff, at 0x28 of the ELF header
+    std::memcpy(&sectionHeaders, library.data() + 0x28, sizeof sectionHeaders);
+    ASSERT_LT(sectionHeaders, library.size());
+    const size_t container = library.find("VQRS");
+    ASSERT_NE(container, std::string::npos);
+    std::string pastTheEnd = library;
+    const uint64_t beyond = library.size();
+    std::memcpy(pastTheEnd.data() + 0x28, &beyond, sizeof beyond);
+    std::string damaged = library;
+    damaged[container + 4] = static_cast<char>(0x7f);  // the container's version
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int chars;  // LoadStringW's answer for string 32767; -1: the load is refused
+    } cases[] = {
+        {"whole", library, 16},
+        {"its section headers cut off", library.substr(0, sectionHeaders), 0},
+        {"its section headers past its end", pastTheEnd, 0},
+        {"its ELF header alone", library.substr(0, 0x40), 0},
+        {"its container damaged", damaged, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(u"C:\\drv\\data.dll", c.bytes);
+        SetLastError(0);
+        HMODULE module = LoadLibraryExW(u"C:\\drv\\data.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (c.chars < 0) {
+            EXPECT_EQ(module, nullptr);
+            EXPECT_EQ(GetLastError(), DWORD{ERROR_BAD_EXE_FORMAT});
+            continue;
+        }
+        ASSERT_NE(module, nullptr) << GetLastError();
+        WCHAR text[64] = {};
+        EXPECT_EQ(LoadStringW(module, 32767, text, 64), c.chars);
+        if (c.chars) {
+            EXPECT_EQ(std::u16string(text), u"testdll own text");
+        }
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+    EXPECT_EQ(TestLog_Count(), 0);
 }
 
 // A data file freed and loaded again answers as before, also when the loader kept it; a file
