@@ -6,8 +6,6 @@
 // the target's own. The first byte chooses the road; the rest is the file or the blob. Whatever
 // the reader hands out is checked whole: the sheet data to its length, the fax send list to the
 // length its own count gives.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -83,13 +81,6 @@ Machine& TheMachine() {
     return machine;
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) std::abort();
-    if (size != 0 && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-    close(fd);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        sizeof claimed);
         printer = b.printer;
     } else {
-        WriteFile(m.file, data, size);
+        WriteFuzzFile(m.file, data, size);
         fileName = kFileName;
     }
 

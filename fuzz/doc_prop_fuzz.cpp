@@ -6,8 +6,6 @@
 // whatever the name, a read that answers must have read job.dpf, so the blocks handed out are
 // the first bytes of the input's file. The reader is asked as its callers do, for the sizes
 // first and then into buffers of exactly those sizes.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,20 +45,14 @@ struct Machine {
         std::memcpy(outside.data(), kNDevTag, kDpfTagBytes);
         le::Store32(outside.data() + kNDevVersionOffset, kNDevVersion);
         le::Store32(outside.data() + kNDevLengthOffset, 4);
-        Write((folder.parent_path() / "outside.dpf").string(), outside.data(), outside.size());
+        WriteFuzzFile((folder.parent_path() / "outside.dpf").string(), outside.data(),
+                      outside.size());
         std::error_code ec;
         std::filesystem::create_symlink("../outside.dpf", folder / "link.dpf", ec);
         std::filesystem::create_directory_symlink("..", folder / "Up", ec);
         context.container = container.data();
         context.printerRecord = record.data();
         Dma_Locate(&context, Ddmid{setting::kDocPropFile}, &name);
-    }
-
-    static void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) std::abort();
-        if (size != 0 && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-        close(fd);
     }
 };
 
@@ -82,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Dma_WriteWideField(m.name.place, m.name.desc->size, name)) std::abort();
     const std::uint8_t* file = data + 1 + nameBytes;
     const std::size_t fileSize = size - 1 - nameBytes;
-    Machine::Write(m.file, file, fileSize);
+    WriteFuzzFile(m.file, file, fileSize);
 
     DocPropBuffers query{};
     const int asked = DMA_ReplaceDocProp(&m.context, &query);

@@ -4,8 +4,11 @@
 // at a cost above the input's own.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,3 +35,12 @@ struct FuzzRoot {
     FuzzRoot(const FuzzRoot&) = delete;
     FuzzRoot& operator=(const FuzzRoot&) = delete;
 };
+
+// Writes an input's file whole, in place of any file of that path; a file that cannot be written
+// stops the target, as an input that reached nothing would mislead it.
+inline void WriteFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    if (size != 0 && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    close(fd);
+}

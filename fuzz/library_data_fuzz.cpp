@@ -4,8 +4,6 @@
 // next eight bytes its value; the rest is the container. A library loads, finding nothing where
 // its headers do not lead to the section, or is refused with ERROR_BAD_EXE_FORMAT for a damaged
 // container; a loaded one's strings are read.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -103,11 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 9) return 0;
     std::vector<uint8_t> file = Library(data + 9, size - 9);
     Damage(&file, data[0], le::Load64(data + 1));
-    const std::string path = machine.root.path + "/c/library.dll";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
-        std::abort();
-    close(fd);
+    WriteFuzzFile(machine.root.path + "/c/library.dll", file.data(), file.size());
     HMODULE module = LoadLibraryExW(u"C:\\library.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) {
         if (GetLastError() != ERROR_BAD_EXE_FORMAT) std::abort();

@@ -3,8 +3,6 @@
 // DIB (the rest), stored as RT_GROUP_ICON 1, RT_ICON 1 and RT_BITMAP 1 of a container written
 // to a machine of the target's own. A picture made must have the size its DIB gives; a faulty
 // one gives none; nothing outlives its release but the shared icon.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -70,11 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<uint8_t> dib(data + 1 + split, data + size);
     const std::vector<uint8_t> file = Container(
         {{rsrc::kBitmapType, dib}, {rsrc::kIconType, dib}, {rsrc::kGroupIconType, group}});
-    const std::string path = machine.root.path + "/c/pictures.xrs";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
-        std::abort();
-    close(fd);
+    WriteFuzzFile(machine.root.path + "/c/pictures.xrs", file.data(), file.size());
     HMODULE module = LoadLibraryExW(u"C:\\pictures.xrs", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) std::abort();
 

@@ -803,20 +803,24 @@ int WaitPeer(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the peer program to its end: its exit code as WaitPeer answers it, -1 when it could not
+// start.
+int RunPeer(const std::vector<std::string>& args) {
+    const pid_t pid = StartPeer(args);
+    return pid > 0 ? WaitPeer(pid) : -1;
+}
+
 TEST_F(Registry, AnotherProcessWritesWhatThisOneReads) {
     // Open before the peer writes: the next call sees the peer's commit.
     HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Vq");
-    pid_t pid = StartPeer({Root(), plat::ToUtf8(plat::CurrentUser()), "set", "software\\VQ",
-                           "StatusTool", "running"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), plat::ToUtf8(plat::CurrentUser()), "set", "software\\VQ",
+                       "StatusTool", "running"}),
+              0);
     EXPECT_EQ(QueryText(key, u"StatusTool"), u"running");
     RegCloseKey(key);
 
     // Another user's process writes into that user's hive only.
-    pid = StartPeer({Root(), "carol", "set", "Software\\Vq", "StatusTool", "carol's"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), "carol", "set", "Software\\Vq", "StatusTool", "carol's"}), 0);
     ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, u"carol\\Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(QueryText(key, u"StatusTool"), u"carol's");
     RegCloseKey(key);
@@ -837,9 +841,7 @@ TEST_F(Registry, AnswersReadAgainFollowAnotherProcesssWrites) {
     }
     const std::string user = plat::ToUtf8(plat::CurrentUser());
     for (const char* path : {"Software\\VQ", "Software\\Vq\\Kept"}) {
-        pid_t pid = StartPeer({Root(), user, "set", path, "StatusTool", "running"});
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(WaitPeer(pid), 0);
+        ASSERT_EQ(RunPeer({Root(), user, "set", path, "StatusTool", "running"}), 0);
     }
     EXPECT_EQ(QueryText(key, u"StatusTool"), u"running");
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq\\Kept", 0, KEY_READ, &kept),
@@ -878,9 +880,7 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.path ? step.path : "first");
         if (step.path) {
-            pid_t pid = StartPeer({Root(), user, "set", step.path, "StatusTool", step.value});
-            ASSERT_GT(pid, 0);
-            ASSERT_EQ(WaitPeer(pid), 0);
+            ASSERT_EQ(RunPeer({Root(), user, "set", step.path, "StatusTool", step.value}), 0);
         }
         for (int twice = 0; twice < 2; ++twice) {
             EXPECT_EQ(QueryText(key, u"StatusTool"), step.seen);
@@ -893,9 +893,7 @@ TEST_F(Registry, KeptAnswersOutliveOtherKeysWritesAndFollowTheirOwn) {
         }
     }
     // A sub-key deleted by another process is not listed again.
-    pid_t pid = StartPeer({Root(), user, "delete", "Software\\Vq\\Kept"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), user, "delete", "Software\\Vq\\Kept"}), 0);
     EXPECT_EQ(SubKeys(key), Names{});
     RegCloseKey(other);
     RegCloseKey(key);
@@ -970,9 +968,7 @@ TEST_F(RegistryBesideAnotherWriter, AfterAnotherWritersCommitOnlyTheValuesItsLog
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
         if (step.peerB) {
-            pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq", "B", step.peerB});
-            ASSERT_GT(pid, 0);
-            ASSERT_EQ(WaitPeer(pid), 0);
+            ASSERT_EQ(RunPeer({Root(), user, "set", "Software\\Vq", "B", step.peerB}), 0);
         }
         for (int twice = 0; twice < 2; ++twice) {
             EXPECT_EQ(QueryText(key, u"A"), step.a);
@@ -1018,9 +1014,7 @@ TEST_F(RegistryBesideAnotherWriter, AListingOfAKeysValuesFollowsAnotherWritersCo
             ASSERT_TRUE(CommitAsAnotherWriter(db, step.sql));
         }
         if (step.peerC) {
-            pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq", "C", step.peerC});
-            ASSERT_GT(pid, 0);
-            ASSERT_EQ(WaitPeer(pid), 0);
+            ASSERT_EQ(RunPeer({Root(), user, "set", "Software\\Vq", "C", step.peerC}), 0);
         }
         for (int twice = 0; twice < 2; ++twice) {
             EXPECT_EQ(data(0), step.first);
@@ -1080,15 +1074,11 @@ TEST_F(Registry, KeptAnswersFollowAKeyMadeInATransactionAndOneDeletedElsewhere) 
     EXPECT_EQ(QueryText(key, u"Missing"), u"<error 2>");
 
     const std::string user = plat::ToUtf8(plat::CurrentUser());
-    pid_t pid = StartPeer({Root(), user, "set", "Software\\Vq\\Made", "StatusTool", "running"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), user, "set", "Software\\Vq\\Made", "StatusTool", "running"}), 0);
     EXPECT_EQ(QueryText(key, u"StatusTool"), u"running");
     EXPECT_EQ(QueryText(key, u"Missing"), u"<error 2>");
 
-    pid = StartPeer({Root(), user, "delete", "Software\\Vq\\Made"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), user, "delete", "Software\\Vq\\Made"}), 0);
     for (int twice = 0; twice < 2; ++twice) {
         EXPECT_EQ(QueryText(key, u"StatusTool"), u"<error 1018>");  // ERROR_KEY_DELETED
         EXPECT_EQ(QueryText(key, u"Missing"), u"<error 1018>");
@@ -1221,13 +1211,9 @@ TEST_F(Registry, AStoreOfTheEarlierSchemaIsTakenUpAndItsVersionsStillMove) {
               40);
 
     const std::string name = plat::ToUtf8(user);
-    pid_t pid = StartPeer({Root(), name, "set", "Software\\Vq", "StatusTool", "running"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), name, "set", "Software\\Vq", "StatusTool", "running"}), 0);
     EXPECT_EQ(QueryText(vq, u"StatusTool"), u"running");
-    pid = StartPeer({Root(), name, "delete", "Software\\Vq\\Gone"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 0);
+    ASSERT_EQ(RunPeer({Root(), name, "delete", "Software\\Vq\\Gone"}), 0);
     EXPECT_EQ(QueryText(gone, u"StatusTool"), u"<error 1018>");  // ERROR_KEY_DELETED
     EXPECT_EQ(SubKeys(vq), Names{u"Made"});
     RegCloseKey(gone);
@@ -1305,9 +1291,8 @@ TEST_F(Registry, AStoreKeyedByIdIsTakenUpWithEveryKeyAndValue) {
 }
 
 TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
-    pid_t pid = StartPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 128 + SIGKILL);
+    ASSERT_EQ(RunPeer({Root(), "dave", "crash", "Software\\Vq", "Saved", "before the crash"}),
+              128 + SIGKILL);
     plat::SetCurrentUser(u"dave");
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Vq", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -1320,10 +1305,8 @@ TEST_F(Registry, AnAcknowledgedWriteSurvivesTheWritersCrash) {
 // the next process reads them from the log, and a flush then puts them into the database file.
 TEST_F(Registry, AKilledWritersUncheckpointedCommitsAreAllReadBack) {
     constexpr int kValues = 24;  // some 80 log pages, past the first checkpoint's 64
-    pid_t pid =
-        StartPeer({Root(), "erin", "crash-many", "Software\\Lazy", std::to_string(kValues)});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitPeer(pid), 128 + SIGKILL);
+    ASSERT_EQ(RunPeer({Root(), "erin", "crash-many", "Software\\Lazy", std::to_string(kValues)}),
+              128 + SIGKILL);
     plat::ResetAll();  // read as a process that opens the store after the crash
     plat::SetCurrentUser(u"erin");
     HKEY key = nullptr;
