@@ -281,7 +281,8 @@ plat::db::KeptReads<ValueKey, ValueAnswer, KeyId, std::string>& KeptValues() {
 // The values of open keys in their order, by the machine root and key: a listing is read whole at
 // its first index and the indexes after it are answered from memory, so that walking a key's
 // values costs one read, not a query for each. Held only while the key's version stands, as the
-// values it lists change it.
+// values it lists change it. A key whose values come to more than is kept is held as no listing:
+// its indexes are read one by one, without its values being read up to the bound again at each.
 using ListingKey = std::tuple<std::string, KeyId>;
 using Listing = std::shared_ptr<const std::vector<Value>>;
 
@@ -635,30 +636,29 @@ LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength
     const auto open = IsPredefined(key) ? nullptr : plat::LookupHandleAs<OpenKey>(key);
     const ListingKey listingKey = open ? ListingKey{open->root, open->id} : ListingKey{};
     Listing listing;
+    const bool kept = open && KeptListings().Find(listingKey, open->id, &listing);
     Value value;
-    const Value* answer = &value;
-    if (open && KeptListings().Find(listingKey, open->id, &listing)) {
-        if (index >= listing->size()) return ERROR_NO_MORE_ITEMS;
-        answer = &(*listing)[index];
-    } else {
+    if (!listing) {
         Transaction t(Access::kRead);
         if (t.status() != ERROR_SUCCESS) return t.status();
         const plat::db::CommitMark before = t.Mark();
         KeyId id = 0;
         if (LONG err = Resolve(t, key, false, &id); err != ERROR_SUCCESS) return err;
-        auto values = std::make_shared<std::vector<Value>>();
-        const LONG listed = open ? t.Values(id, kMostKeptBytes, values.get()) : ERROR_MORE_DATA;
-        if (listed == ERROR_SUCCESS) {
-            KeptListings().Keep(t.Store(), listingKey, id, before, values);
-            if (index >= values->size()) return ERROR_NO_MORE_ITEMS;
-            answer = &(*values)[index];
-            listing = std::move(values);
-        } else if (listed != ERROR_MORE_DATA) {
-            return listed;
-        } else if (LONG err = t.ValueAt(id, index, &value); err != ERROR_SUCCESS) {
-            return err;
+        LONG listed = ERROR_MORE_DATA;
+        if (open && !kept) {
+            auto values = std::make_shared<std::vector<Value>>();
+            listed = t.Values(id, kMostKeptBytes, values.get());
+            if (listed == ERROR_SUCCESS) listing = std::move(values);
+            if (listed == ERROR_SUCCESS || listed == ERROR_MORE_DATA)
+                KeptListings().Keep(t.Store(), listingKey, id, before, listing);
+        }
+        if (!listing) {
+            if (listed != ERROR_MORE_DATA) return listed;
+            if (LONG err = t.ValueAt(id, index, &value); err != ERROR_SUCCESS) return err;
         }
     }
+    if (listing && index >= listing->size()) return ERROR_NO_MORE_ITEMS;
+    const Value* answer = listing ? &(*listing)[index] : &value;
     if (LONG err = CopyName(answer->name, name, nameLength); err != ERROR_SUCCESS) return err;
     if (type) *type = answer->type;
     return CopyData(answer->data, data, dataSize);

@@ -308,32 +308,41 @@ TEST_F(Registry, EnumerationBuffersAndTheEnd) {
     RegCloseKey(key);
 }
 
-// Values of more bytes than are held in memory at once are listed whole and in order too.
+// Values of more bytes than are held in memory at once are listed whole and in order too, again
+// and again; once values are deleted down to fewer bytes, the listing is what is left.
 TEST_F(Registry, AKeyOfManyLargeValuesIsListedWhole) {
     HKEY key = Create(HKEY_CURRENT_USER, u"Large");
-    constexpr int kValues = 40;
     std::vector<BYTE> bytes(3000);
-    for (int i = 0; i < kValues; ++i) {
+    const auto name = [](int i) { return u"v" + plat::FromUtf8(std::to_string(i)); };
+    for (int i = 0; i < 40; ++i) {
         std::fill(bytes.begin(), bytes.end(), static_cast<BYTE>(i));
-        const std::u16string name = u"v" + plat::FromUtf8(std::to_string(i));
-        ASSERT_EQ(
-            SetBytes(key, name.c_str(), REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
-            ERROR_SUCCESS);
+        ASSERT_EQ(SetBytes(key, name(i).c_str(), REG_BINARY, bytes.data(),
+                           static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
     }
-    for (int i = 0; i <= kValues; ++i) {
-        WCHAR name[16];
-        DWORD length = 16, type = 0, size = static_cast<DWORD>(bytes.size());
-        const LONG err = RegEnumValueW(key, i, name, &length, nullptr, &type, bytes.data(), &size);
-        if (i == kValues) {
-            EXPECT_EQ(err, ERROR_NO_MORE_ITEMS);
-            break;
+    const auto listedWhole = [&](int values) {
+        for (int i = 0; i <= values; ++i) {
+            WCHAR listed[16];
+            DWORD length = 16, type = 0, size = static_cast<DWORD>(bytes.size());
+            const LONG err =
+                RegEnumValueW(key, i, listed, &length, nullptr, &type, bytes.data(), &size);
+            if (i == values) {
+                EXPECT_EQ(err, ERROR_NO_MORE_ITEMS);
+                break;
+            }
+            ASSERT_EQ(err, ERROR_SUCCESS) << i;
+            EXPECT_EQ(std::u16string(listed, length), name(i));
+            EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+            EXPECT_EQ(size, 3000u);
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), static_cast<BYTE>(i)), 3000) << i;
         }
-        ASSERT_EQ(err, ERROR_SUCCESS) << i;
-        EXPECT_EQ(std::u16string(name, length), u"v" + plat::FromUtf8(std::to_string(i)));
-        EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
-        EXPECT_EQ(size, 3000u);
-        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), static_cast<BYTE>(i)), 3000) << i;
-    }
+    };
+    for (int twice = 0; twice < 2; ++twice)
+        listedWhole(40);
+    for (int i = 10; i < 40; ++i)
+        ASSERT_EQ(RegDeleteValueW(key, name(i).c_str()), ERROR_SUCCESS);
+    for (int twice = 0; twice < 2; ++twice)
+        listedWhole(10);
     RegCloseKey(key);
 }
 
